@@ -1,0 +1,66 @@
+// The DMS database connection every data-layer routine and worker takes.
+//
+// Implementations: the SOCI-backed connection of OpenConnection (Firebird embedded or
+// server, SQL Server through ODBC, Oracle where SOCI's backend is installed), and, in tests,
+// recording fakes for the databases this machine cannot run. Backend exceptions never leave
+// an implementation: every failure is a DatabaseError carrying the database's message and
+// the statement.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "vornleads/data/sql_value.h"
+
+namespace vornleads {
+
+class SqlConnection {
+ public:
+  virtual ~SqlConnection() = default;
+
+  // The driver name that BuscaBanco maps: "Firebird", "MSSQL", "ORACLE" (or what a fake says).
+  virtual std::string driverName() const = 0;
+
+  // Runs a statement that returns rows and reads them all.
+  virtual SqlRowSet query(const std::string& sql) = 0;
+  // Runs a statement without rows; returns the number of rows affected (-1 when unknown).
+  virtual int64_t execute(const std::string& sql) = 0;
+
+  // One transaction at a time. Outside a transaction every statement takes effect at once.
+  // commit and rollback without a transaction raise VornError.
+  virtual void beginTransaction() = 0;
+  virtual void commit() = 0;
+  virtual void rollback() = 0;
+  virtual bool inTransaction() const = 0;
+
+  // Primary-key columns of a table, upper case, in key order (empty when it has none).
+  virtual std::vector<std::string> primaryKey(const std::string& table) = 0;
+};
+
+// Opens a connection from a URI:
+//   PATH or firebird:PATH                             Firebird embedded (no server)
+//   firebird://USER:PASSWORD@HOST[:PORT]/PATH          Firebird server
+//   odbc:CONNECTION-STRING                            SQL Server through ODBC
+//   oracle://USER:PASSWORD@SERVICE                    Oracle, where SOCI's backend is installed
+// Raises DatabaseError when the database cannot be opened (the message never holds the password).
+std::unique_ptr<SqlConnection> OpenConnection(const std::string& uri);
+
+// A transaction scope: begins on construction, rolls back on destruction unless committed.
+class Transaction {
+ public:
+  explicit Transaction(SqlConnection& connection);
+  ~Transaction();
+  Transaction(const Transaction&) = delete;
+  Transaction& operator=(const Transaction&) = delete;
+
+  void commit();
+  void rollback();
+
+ private:
+  SqlConnection& connection_;
+  bool open_ = true;
+};
+
+}  // namespace vornleads
