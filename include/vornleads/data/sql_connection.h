@@ -44,7 +44,15 @@ class SqlConnection {
 //   firebird://USER:PASSWORD@HOST[:PORT]/PATH          Firebird server
 //   odbc:CONNECTION-STRING                            SQL Server through ODBC
 //   oracle://USER:PASSWORD@SERVICE                    Oracle, where SOCI's backend is installed
-// Raises DatabaseError when the database cannot be opened (the message never holds the password).
+// Raises DatabaseError when the database cannot be opened (the message never holds the
+// password); an oracle:// URI raises DatabaseError "... the Oracle backend is not available in
+// this build".
+//
+// Firebird: values travel as UTF8. Transactions use snapshot isolation and wait on locks:
+// when two connections update the same row, the second waits for the first to end and, if
+// the first commits, fails with a DatabaseError whose message holds "update conflicts with
+// concurrent update" (a caller that can, retries). A connection destroyed with a transaction
+// open rolls it back. execute() answers -1 for statements without a row count (DDL).
 std::unique_ptr<SqlConnection> OpenConnection(const std::string& uri);
 
 // A transaction scope: begins on construction, rolls back on destruction unless committed.
