@@ -1,0 +1,181 @@
+#include "settings.h"
+
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <fstream>
+#include <stdexcept>
+
+#include "vornleads/error.h"
+
+namespace vornleads::cli {
+namespace {
+
+struct Definition {
+  const char* key;
+  const char* variable;  // environment variable
+  const char* fallback;  // built-in default, "" when there is none
+  bool (*valid)(const std::string&);
+  const char* expected;  // what a valid value looks like, for the error
+};
+
+bool anyText(const std::string& value) { return !value.empty(); }
+
+bool positiveInteger(const std::string& value) {
+  if (value.empty() || value.size() > 9) return false;
+  for (char c : value) {
+    if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+  }
+  return std::stol(value) > 0;
+}
+
+bool seconds(const std::string& value) {
+  char* end = nullptr;
+  const double number = std::strtod(value.c_str(), &end);
+  return !value.empty() && end == value.c_str() + value.size() && number >= 0.001 &&
+         number <= 31536000.0;
+}
+
+bool codePage(const std::string& value) {
+  std::string upper;
+  for (char c : value) upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return upper == "UTF-8" || upper == "CP1252" || upper == "WINDOWS-1252";
+}
+
+const Definition kDefinitions[] = {
+    {"db", "VORNLEADS_DB", "./dms.fdb", anyText, "a database URI"},
+    {"endpoint", "VORNLEADS_ENDPOINT", VORNLEADS_BUILTIN_ENDPOINT, anyText, "a URL"},
+    {"home", "VORNLEADS_HOME", "", anyText, "a directory"},
+    {"intake-every", "VORNLEADS_INTAKE_EVERY", "300", seconds, "seconds, 0.001 to 31536000"},
+    {"resend-every", "VORNLEADS_RESEND_EVERY", "900", seconds, "seconds, 0.001 to 31536000"},
+    {"codepage", "VORNLEADS_CODEPAGE", "UTF-8", codePage, "UTF-8 or CP1252"},
+    {"receive-timeout-ms", "VORNLEADS_RECEIVE_TIMEOUT_MS", "180000", positiveInteger,
+     "a positive number of milliseconds"},
+    {"ca-file", "VORNLEADS_CA_FILE", "", anyText, "a PEM file"},
+};
+
+const Definition* definition(const std::string& key) {
+  for (const Definition& d : kDefinitions) {
+    if (key == d.key) return &d;
+  }
+  return nullptr;
+}
+
+std::string trimmed(const std::string& text) {
+  const size_t first = text.find_first_not_of(" \t\r");
+  if (first == std::string::npos) return "";
+  return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
+}
+
+// key -> (value, "file F:N") of the configuration file; usage errors name file, line and key.
+std::map<std::string, SettingValue> readFile(const std::string& path) {
+  std::ifstream in(path);
+  if (!in) throw VornError("cannot read the configuration file " + path);
+  std::map<std::string, SettingValue> read;
+  std::string line;
+  std::string section;
+  for (int number = 1; std::getline(in, line); ++number) {
+    const std::string text = trimmed(line);
+    const std::string where = path + ":" + std::to_string(number);
+    if (text.empty() || text[0] == ';' || text[0] == '#') continue;
+    if (text.front() == '[') {
+      section = text;
+      if (section != "[vornleads]") {
+        throw CLI::ValidationError(where + ": unknown section " + section +
+                                   " (the settings go under [vornleads])");
+      }
+      continue;
+    }
+    const size_t equals = text.find('=');
+    if (equals == std::string::npos) {
+      throw CLI::ValidationError(where + ": expected \"key = value\", found \"" + text + "\"");
+    }
+    const std::string key = trimmed(text.substr(0, equals));
+    const std::string value = trimmed(text.substr(equals + 1));
+    const Definition* known = definition(key);
+    if (section.empty()) {
+      throw CLI::ValidationError(where + ": key " + key + " outside the [vornleads] section");
+    }
+    if (known == nullptr) throw CLI::ValidationError(where + ": unknown key " + key);
+    if (!known->valid(value)) {
+      throw CLI::ValidationError(where + ": key " + key + ": \"" + value + "\" is not " +
+                                 known->expected);
+    }
+    read[key] = {value, "file " + where};
+  }
+  return read;
+}
+
+bool exists(const std::string& path) { return std::ifstream(path).good(); }
+
+}  // namespace
+
+void Settings::resolve(const std::map<std::string, std::string>& options,
+                       const std::string& configFile) {
+  std::map<std::string, SettingValue> file;
+  if (!configFile.empty()) {
+    file = readFile(configFile);
+  } else if (exists(kDefaultFile)) {
+    file = readFile(kDefaultFile);
+  }
+  for (const Definition& d : kDefinitions) {
+    const char* environment = std::getenv(d.variable);
+    const auto option = options.find(d.key);
+    if (option != options.end() && !option->second.empty()) {
+      values_[d.key] = {option->second, std::string("option --") + d.key};
+    } else if (environment != nullptr && *environment != '\0') {
+      values_[d.key] = {environment, std::string("environment ") + d.variable};
+    } else if (file.count(d.key)) {
+      values_[d.key] = file.at(d.key);
+      // The library edition reads these from the environment, as any host's would.
+      setenv(d.variable, file.at(d.key).value.c_str(), 1);
+    } else {
+      values_[d.key] = {d.fallback, "default"};
+    }
+  }
+}
+
+std::vector<std::string> Settings::describe() const {
+  std::vector<std::string> lines;
+  for (const Definition& d : kDefinitions) {
+    const SettingValue& setting = values_.at(d.key);
+    std::string shown = maskPassword(setting.value);
+    if (shown.empty())
+      shown = d.key == std::string("home") ? "(the program's own directory)"
+                                           : "(the system's authorities)";
+    std::string line = std::string(d.key) + " = " + shown;
+    line.resize(std::max<size_t>(line.size() + 2, 60), ' ');
+    lines.push_back(line + "(" + setting.source + ")");
+  }
+  return lines;
+}
+
+std::string maskPassword(const std::string& text) {
+  std::string masked = text;
+  // scheme://user:password@host...
+  const size_t scheme = masked.find("://");
+  if (scheme != std::string::npos) {
+    const size_t start = scheme + 3;
+    const size_t at = masked.find('@', start);
+    const size_t slash = masked.find('/', start);
+    const size_t colon = masked.find(':', start);
+    if (at != std::string::npos && (slash == std::string::npos || at < slash) &&
+        colon != std::string::npos && colon < at) {
+      masked.replace(colon + 1, at - colon - 1, "***");
+    }
+  }
+  // ODBC: ...;PWD=password;...
+  std::string upper;
+  for (char c : masked) upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (size_t pwd = upper.find("PWD="); pwd != std::string::npos;
+       pwd = upper.find("PWD=", pwd + 1)) {
+    if (pwd != 0 && masked[pwd - 1] != ';' && masked[pwd - 1] != ' ') continue;
+    const size_t end = std::min(masked.find(';', pwd), masked.size());
+    masked.replace(pwd + 4, end - pwd - 4, "***");
+    upper.replace(pwd + 4, end - pwd - 4, "***");
+  }
+  return masked;
+}
+
+}  // namespace vornleads::cli

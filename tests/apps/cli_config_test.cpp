@@ -1,0 +1,92 @@
+// The configuration file and the precedence of settings: option, environment, file, default.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "support/paths.h"
+#include "support/sandbox_process.h"
+
+namespace vornleads::test {
+namespace {
+
+struct Outcome {
+  int status;
+  std::string out, err;
+};
+
+class CliConfigTest : public ::testing::Test {
+ protected:
+  Outcome vornleads(const std::string& arguments, const std::string& environment = "") {
+    const std::string command = "env -u VORNLEADS_DB -u VORNLEADS_ENDPOINT -u VORNLEADS_HOME " +
+                                environment + " " + (binDir() / "vornleads").string() + " " +
+                                arguments + " >" + (dir_ / "out").string() + " 2>" +
+                                (dir_ / "err").string();
+    const int raw = std::system(command.c_str());
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readFile(dir_ / "out"), readFile(dir_ / "err")};
+  }
+  std::string file(const std::string& text) {
+    writeFile(dir_ / "vornleads.conf", text);
+    return (dir_ / "vornleads.conf").string();
+  }
+
+  TempDir dir_{"vornleads-config"};
+};
+
+TEST_F(CliConfigTest, OptionBeatsEnvironmentBeatsFileBeatsDefault) {
+  const std::string conf = file(
+      "; the dealership's settings\n[vornleads]\ndb = firebird://SYSDBA:s3cret@dms/base\n"
+      "home = /from/file\nintake-every = 60\ncodepage = CP1252\n");
+  const Outcome run = vornleads("--config " + conf + " --home /from/option config",
+                                "VORNLEADS_HOME=/from/env VORNLEADS_INTAKE_EVERY=120");
+  ASSERT_EQ(run.status, 0) << run.err;
+  for (const std::string& line : std::vector<std::string>{
+           "db = firebird://SYSDBA:***@dms/base", "(file " + conf + ":3)", "home = /from/option",
+           "(option --home)", "intake-every = 120", "(environment VORNLEADS_INTAKE_EVERY)",
+           "codepage = CP1252", "(file " + conf + ":6)", "resend-every = 900", "(default)"}) {
+    EXPECT_NE(run.out.find(line), std::string::npos) << line << "\n" << run.out;
+  }
+  EXPECT_EQ(run.out.find("s3cret"), std::string::npos) << "the password must not show";
+}
+
+TEST_F(CliConfigTest, BadLinesAreUsageErrorsNamingFileLineAndKey) {
+  const struct {
+    const char* text;
+    const char* message;
+  } cases[] = {
+      {"[vornleads]\nbogus = 1\n", ":2: unknown key bogus"},
+      {"[vornleads]\n\nresend-every = soon\n", ":3: key resend-every: \"soon\" is not seconds"},
+      {"[vornleads]\nreceive-timeout-ms = -5\n", ":2: key receive-timeout-ms"},
+      {"[vornleads]\ncodepage = latin9\n", ":2: key codepage"},
+      {"[vornleads]\njust words\n", ":2: expected \"key = value\""},
+      {"[other]\ndb = x\n", ":1: unknown section [other]"},
+      {"db = x\n", ":1: key db outside the [vornleads] section"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const std::string conf = file(c.text);
+    const Outcome run = vornleads("--config " + conf + " config");
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find(conf + c.message), std::string::npos) << run.err;
+  }
+  const Outcome missing = vornleads("--config " + (dir_ / "none.conf").string() + " config");
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_NE(missing.err.find("cannot read the configuration file"), std::string::npos);
+}
+
+// What the file says reaches the library edition: the endpoint of the call comes from it.
+TEST_F(CliConfigTest, TheFilesEndpointReachesTheService) {
+  SandboxProcess sandbox;
+  std::filesystem::create_symlink(binDir() / "VornLeadsVW.dll", dir_ / "VornLeadsVW.dll");
+  const std::string conf =
+      file("[vornleads]\nendpoint = " + sandbox.url() + "\nhome = " + dir_.path().string() + "\n");
+  const Outcome run = vornleads("--config " + conf +
+                                " call BuscaLeadsStatus '{\"DNs\":\"1234\",\"Status\":\"0\"}'");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("\"Codigo\":0"), std::string::npos) << run.out;
+}
+
+}  // namespace
+}  // namespace vornleads::test
