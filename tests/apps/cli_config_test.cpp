@@ -1,6 +1,5 @@
 // The configuration file and the precedence of settings: option, environment, file, default.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <chrono>
 #include <csignal>
@@ -8,42 +7,32 @@
 #include <string>
 #include <vector>
 
+#include "apps/feedback_cli.h"
 #include "support/child_process.h"
-#include "support/paths.h"
-#include "support/sandbox_process.h"
 
 namespace vornleads::test {
 namespace {
 
-struct Outcome {
-  int status;
-  std::string out, err;
-};
-
-class CliConfigTest : public ::testing::Test {
+// The settings of the command line only: the fixture's --db, --endpoint and --home and the
+// variables of the test's own environment stay out.
+class CliConfigTest : public FeedbackCliTest {
  protected:
-  Outcome vornleads(const std::string& arguments, const std::string& environment = "") {
-    const std::string command = "env -u VORNLEADS_DB -u VORNLEADS_ENDPOINT -u VORNLEADS_HOME " +
-                                environment + " " + (binDir() / "vornleads").string() + " " +
-                                arguments + " >" + (dir_ / "out").string() + " 2>" +
-                                (dir_ / "err").string();
-    const int raw = std::system(command.c_str());
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readFile(dir_ / "out"), readFile(dir_ / "err")};
+  CliRun settingsRun(const std::string& arguments, const std::string& environment = "") {
+    environment_ = "env -u VORNLEADS_DB -u VORNLEADS_ENDPOINT -u VORNLEADS_HOME " + environment;
+    return vornleadsBare(arguments);
   }
   std::string file(const std::string& text) {
-    writeFile(dir_ / "vornleads.conf", text);
-    return (dir_ / "vornleads.conf").string();
+    writeFile(scratch_ / "vornleads.conf", text);
+    return (scratch_ / "vornleads.conf").string();
   }
-
-  TempDir dir_{"vornleads-config"};
 };
 
 TEST_F(CliConfigTest, OptionBeatsEnvironmentBeatsFileBeatsDefault) {
   const std::string conf = file(
       "; the dealership's settings\n[vornleads]\ndb = firebird://SYSDBA:s3cret@dms/base\n"
       "home = /from/file\nintake-every = 60\ncodepage = CP1252\n");
-  const Outcome run = vornleads("--config " + conf + " --home /from/option config",
-                                "VORNLEADS_HOME=/from/env VORNLEADS_INTAKE_EVERY=120");
+  const CliRun run = settingsRun("--config " + conf + " --home /from/option config",
+                                 "VORNLEADS_HOME=/from/env VORNLEADS_INTAKE_EVERY=120");
   ASSERT_EQ(run.status, 0) << run.err;
   for (const std::string& line : std::vector<std::string>{
            "db = firebird://SYSDBA:***@dms/base", "(file " + conf + ":3)", "home = /from/option",
@@ -70,11 +59,11 @@ TEST_F(CliConfigTest, BadLinesAreUsageErrorsNamingFileLineAndKey) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     const std::string conf = file(c.text);
-    const Outcome run = vornleads("--config " + conf + " config");
+    const CliRun run = settingsRun("--config " + conf + " config");
     EXPECT_EQ(run.status, 2);
     EXPECT_NE(run.err.find(conf + c.message), std::string::npos) << run.err;
   }
-  const Outcome missing = vornleads("--config " + (dir_ / "none.conf").string() + " config");
+  const CliRun missing = settingsRun("--config " + (scratch_ / "none.conf").string() + " config");
   EXPECT_EQ(missing.status, 1);
   EXPECT_NE(missing.err.find("cannot read the configuration file"), std::string::npos);
 }
@@ -82,13 +71,11 @@ TEST_F(CliConfigTest, BadLinesAreUsageErrorsNamingFileLineAndKey) {
 // What the file says reaches the library edition (the endpoint of the call) and the service
 // (its intervals).
 TEST_F(CliConfigTest, TheFilesSettingsReachTheServiceAndTheSchedule) {
-  SandboxProcess sandbox;
-  std::filesystem::create_symlink(binDir() / "VornLeadsVW.dll", dir_ / "VornLeadsVW.dll");
   const std::string conf =
-      file("[vornleads]\nendpoint = " + sandbox.url() + "\nhome = " + dir_.path().string() +
-           "\nintake-every = 0.5\ndb = " + (dir_ / "none.fdb").string() + "\n");
-  const Outcome run = vornleads("--config " + conf +
-                                " call BuscaLeadsStatus '{\"DNs\":\"1234\",\"Status\":\"0\"}'");
+      file("[vornleads]\nendpoint = " + sandbox_.url() + "\nhome = " + home_.path().string() +
+           "\nintake-every = 0.5\ndb = " + (scratch_ / "none.fdb").string() + "\n");
+  const CliRun run = settingsRun("--config " + conf +
+                                 " call BuscaLeadsStatus '{\"DNs\":\"1234\",\"Status\":\"0\"}'");
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.out.find("\"Codigo\":0"), std::string::npos) << run.out;
 
@@ -101,7 +88,7 @@ TEST_F(CliConfigTest, TheFilesSettingsReachTheServiceAndTheSchedule) {
   EXPECT_NE(served.err().find("serve: intake every 0.5 s, resend every 900 s"), std::string::npos)
       << served.err();
 
-  EXPECT_EQ(vornleads("config", "VORNLEADS_RESEND_EVERY=never").status, 2);
+  EXPECT_EQ(settingsRun("config", "VORNLEADS_RESEND_EVERY=never").status, 2);
 }
 
 }  // namespace
