@@ -1,0 +1,551 @@
+// bin/vornleads as a program: intake, resend, update, call, the views, the configuration, the
+// usage errors and HTTPS, each test against a database and a sandbox of its own.
+#include "apps/cli.h"
+
+#include <iostream>
+
+#include "support/child_process.h"
+#include "support/fixed_clock.h"
+#include "support/soap_test_server.h"
+#include "vornleads/package/host_directory.h"
+#include "vornleads/package/log_file.h"
+#include "vornleads/text/codepage.h"
+#include "vornleads/text/datetime.h"
+
+namespace vornleads::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+std::string summary(int read, int created, int failed, int confirmed,
+                    const std::string& cycles = "1 cycle") {
+  return "intake: 1 dealers, " + std::to_string(read) + " leads read, " + std::to_string(created) +
+         " contacts created, 0 linked, 0 revised, 0 closed, " + std::to_string(failed) +
+         " failed, " + std::to_string(confirmed) + " confirmed, " + cycles;
+}
+
+constexpr char kRestart[] = "Ocorreram repetidos erros ao integrar os leads";
+
+TEST_F(CliTest, IntakeShowsProgressOnATerminalOnlyAndConfirmsWhatItRead) {
+  sandbox_.addLeads({leadItem(1101), leadItem(1102)});
+  int status = -1;
+  const std::string terminal =
+      runOnTerminal({(binDir() / "vornleads").string(), "--db", database_.uri(), "--endpoint",
+                     sandbox_.url(), "--home", home_.path().string(), "intake"},
+                    status);
+  EXPECT_EQ(status, 0) << terminal;
+  EXPECT_EQ(terminal, "\r\033[Kintake: lead 1 of 2, 1101\r\033[Kintake: lead 2 of 2, 1102\r\033[K" +
+                          summary(2, 2, 0, 2) + "\r\n");
+  EXPECT_EQ(count("SELECT COUNT(*) FROM CAC_LEAD_CONTATO"), 2);
+  EXPECT_EQ(sandbox_.updates().size(), 2u);
+  sandbox_.addLeads(Json::array({leadItem(1103)}));
+  expectRun(vornleads("intake"), 0, summary(1, 1, 0, 1) + "\n", "");
+  expectRun(vornleads("intake"), 0, summary(0, 0, 0, 0) + "\n", "");  // all confirmed
+}
+
+TEST_F(CliTest, IntakeServiceFailuresExitWithTheirMessageLoggedAndWriteNothing) {
+  sandbox_.addLeads(Json::array({leadItem(201)}));
+  sandbox_.fault({{"operation", "BuscaLeadsStatus"},
+                  {"mode", "reject"},
+                  {"codigo", 150},
+                  {"descricao", "DN sem permissão"}});
+  const CliRun rejected = vornleads("intake");
+  EXPECT_EQ(rejected.status, 1);
+  EXPECT_EQ(rejected.out, "");
+  EXPECT_NE(rejected.err.find("vornleads: DN sem permissão\n"), std::string::npos) << rejected.err;
+  sandbox_.stop();
+  const CliRun down = vornleads("intake");
+  EXPECT_EQ(down.status, 1);
+  ASSERT_NE(down.err.find("vornleads: "), std::string::npos);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM CAC_CONTATO") + count("SELECT COUNT(*) FROM FAT_CLIENTE"),
+            0);
+  // Both failures are in the day's intake log, beside the requests that met them.
+  const std::string logs = this->logs("logBuscaLeadsVW_");
+  EXPECT_NE(logs.find("DN sem permissão"), std::string::npos);
+  const std::string message = down.err.substr(down.err.find("vornleads: ") + 11);
+  EXPECT_NE(logs.find(message.substr(0, message.find('\n'))), std::string::npos) << down.err;
+}
+
+TEST_F(CliTest, IntakeRepeatsTheCycleOfAFailedLeadThenExitsWithTheRestartMessage) {
+  sandbox_.addLeads({leadItem(301), leadItem(302, {{"DataIntencao", "32/01/2025"}})});
+  expectRun(vornleads("intake --retry-delay 0"), 1, summary(7, 1, 6, 1, "6 cycles") + "\n",
+            std::string("vornleads: ") + kRestart + ", o serviço será reiniciado\n");
+  EXPECT_EQ(count("SELECT COUNT(*) FROM CAC_LEAD_CONTATO"), 1);
+}
+
+// A peer that answers the fetch in windows-1252, as a Windows server does, and confirms.
+TEST_F(CliTest, IntakeStoresAWindows1252ReplyAsTheTextItStandsFor) {
+  std::string fetchReply;
+  SoapTestServer peer;
+  peer.answer([&fetchReply](const httplib::Request& request, httplib::Response& response) {
+    if (request.get_header_value("SOAPAction").find("#BuscaLeadsStatus") != std::string::npos)
+      return response.set_content(fetchReply, "text/xml; charset=windows-1252");
+    response.set_content(
+        soapReply("AtualizaLeads",
+                  R"({"Status":{"Codigo":0,"Descricao":"Sucesso",)"
+                  R"("Versao":"1.0"},"Retorno":{"Mensagem":"ok","Retorno":"OK"}})"),
+        "text/xml; charset=utf-8");
+  });
+  std::string windows1252 = "<?xml version=\"1.0\" encoding=\"windows-1252\"?>";
+  for (char16_t unit : utf8ToUtf16(soapReply(
+           "BuscaLeadsStatus", leadsReply(leadItem(501, {{"Nome", "João da Conceição"}}).dump()))))
+    windows1252 += static_cast<char>(unit);
+  // A byte the code page leaves undefined stops the fetch before anything is written.
+  fetchReply = windows1252 + "\x81";
+  const CliRun refused = vornleads("intake", peer.url());
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.err.find("bytes inválidos para a codificação windows-1252"), std::string::npos)
+      << refused.err;
+  EXPECT_EQ(count("SELECT COUNT(*) FROM FAT_CLIENTE"), 0);
+  fetchReply = windows1252;
+  EXPECT_EQ(vornleads("intake", peer.url()).status, 0);
+  EXPECT_EQ(db_->query("SELECT NOME FROM FAT_CLIENTE").rows.at(0).at(0).asString(),
+            "JOÃO DA CONCEIÇÃO");  // names are kept in capitals
+}
+
+// A dealership as it is found: two integrated companies, customers numbered long before the
+// module (with a gap in their codes), and three intakes at once, each with leads of its own
+// for both companies, some of them already customers. No lead may fail over a counter, and
+// every new customer gets a code of its own above the ones the DMS had.
+TEST_F(CliTest, ThreeProcessesOnTwoCompaniesAndAnAdoptedCustomerBase) {
+  database_.isql(R"(
+    INSERT INTO GER_REVENDA (EMPRESA, REVENDA, RAZAO_SOCIAL) VALUES (2, 1, 'SEGUNDA');
+    INSERT INTO VWB_PARAMETRO (EMPRESA, REVENDA, NUMERO_DN, API_AUTOSERVICE_ATIVA)
+      VALUES (2, 1, '05678', 'N');
+    INSERT INTO CAC_PARAMETRO (EMPRESA, REVENDA, UTILIZA_INTEGRACAO_LEADVW,
+      USUARIOS_NOTIF_CONTATO_VEI, ORIGEM_TRAFEGO_LEADVW) VALUES (2, 1, 'S', '12', 7);
+    INSERT INTO VEI_PARAMETRO (EMPRESA, REVENDA, TIPO_CONTATO, SUB_TIPO_CONTATO, DEPARTAMENTO)
+      VALUES (2, 1, 1, 2, 3);
+    INSERT INTO FAT_VENDEDOR (EMPRESA, REVENDA, VENDEDOR, USUARIO, NOME, CPF)
+      VALUES (2, 1, 1, 0, 'ADMINISTRADOR', '11122233396');
+    INSERT INTO FAT_VENDEDOR (EMPRESA, REVENDA, VENDEDOR, USUARIO, NOME, CPF)
+      VALUES (2, 1, 12, 12, 'CARLOS SOUZA', '22233344405');
+    INSERT INTO CAC_FORMA_CONTATO (EMPRESA, FORMA_CONTATO, DES_FORMA_CONTATO, TIPO_FORMA_CONTATO)
+      VALUES (2, 4, 'E-MAIL', 1);
+    INSERT INTO VEI_MODELO (EMPRESA, MODELO, DES_MODELO) VALUES (2, '1001', 'GOL');
+    COMMIT;)");
+  // Customers 1..20 and 9001..9005, numbered by the DMS without any counter row.
+  for (int cliente = 1; cliente <= 9005; cliente = cliente == 20 ? 9001 : cliente + 1) {
+    const std::string c = std::to_string(cliente);
+    db_->execute("INSERT INTO FAT_CLIENTE (CLIENTE, NOME) VALUES (" + c + ", 'ANTIGO')");
+    db_->execute("INSERT INTO FAT_PESSOA_FISICA (CLIENTE, CPF) VALUES (" + c + ", '" +
+                 std::to_string(70000000000LL + cliente) + "')");
+  }
+  constexpr int kProcessos = 3, kLeads = 16;
+  std::vector<std::unique_ptr<SandboxProcess>> sandboxes;
+  std::vector<std::string> endpoints;
+  int antigos = 0;
+  for (int p = 0; p < kProcessos; ++p) {
+    Json leads = Json::array();
+    for (int i = 0; i < kLeads; ++i) {
+      Json changes = {{"DealerNumber", i % 2 ? "5678" : "1234"}};
+      if (i % 4 == 0) {  // an old customer of its own, found by CPF
+        changes["CpfCnpj"] = std::to_string(70000000000LL + 1 + 4 * p + i / 4);
+        ++antigos;
+      }
+      leads.push_back(leadItem(1000 + 100 * p + i, changes));
+    }
+    sandboxes.push_back(std::make_unique<SandboxProcess>());
+    sandboxes.back()->addLeads(leads);
+    endpoints.push_back(options(sandboxes.back()->url()) + "intake --retry-delay 200");
+  }
+  for (const CliRun& run : atOnce(endpoints)) {
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find(" 16 contacts created, 0 linked, 0 revised, 0 closed, 0 failed, "
+                           "16 confirmed, 1 cycle"),
+              std::string::npos)
+        << run.out << run.err;
+  }
+  const int leads = kProcessos * kLeads, novos = leads - antigos;
+  EXPECT_EQ(count("SELECT COUNT(DISTINCT ID_LEAD_VW) FROM CAC_LEAD_CONTATO"), leads);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM CAC_CONTATO"), leads);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM CAC_CONTATO WHERE EMPRESA = 2"), leads / 2);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM FAT_CLIENTE WHERE CLIENTE > 9005"), novos);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM FAT_CLIENTE"), 25 + novos);
+  EXPECT_EQ(count("SELECT COUNT(DISTINCT CLIENTE) FROM CAC_CONTATO WHERE CLIENTE > 9005"), novos);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM CAC_CONTATO WHERE CLIENTE <= 9005"), antigos);
+  std::cout << "three intakes at once: " << leads << " leads, "
+            << count("SELECT COUNT(*) FROM CAC_CONTATO") << " contacts, " << novos
+            << " new customers numbered "
+            << count("SELECT MIN(CLIENTE) FROM FAT_CLIENTE WHERE CLIENTE > 9005") << ".."
+            << count("SELECT MAX(CLIENTE) FROM FAT_CLIENTE") << ", " << antigos
+            << " matched to old customers\n";
+}
+
+TEST_F(CliTest, ResendPassesUntilNothingIsLeft) {
+  addLeadContact(10, 501);
+  addLeadContact(11, 502);
+  addLeadContact(12, 503, 120);  // too old: switched off by the pass
+  for (int lead : {501, 502, 503}) addUnsentRow(lead, 1, 10);
+  sandbox_.fault({{"operation", "AtualizaLeads"}, {"mode", "reject"}, {"codigo", 150}});
+  // A resend notifies nobody.
+  expectRun(vornleads("resend"), 0, "resend: 3 rows read, 1 sent, 1 rejected, 1 still unsent\n",
+            "");
+  expectRun(vornleads("resend"), 0, "resend: 1 rows read, 1 sent, 0 rejected, 0 still unsent\n",
+            "");
+  expectRun(vornleads("resend"), 0, "resend: 0 rows read, 0 sent, 0 rejected, 0 still unsent\n",
+            "");
+  EXPECT_EQ(journal(501) + journal(502) + journal(503), "1 S null \n1 S null \n1 N 297 \n");
+  EXPECT_EQ(sandbox_.updates().size(), 3u);
+
+  addLeadContact(13, 504);
+  addUnsentRow(504, 1, 9, "CURRENT_TIMESTAMP + 400");
+  expectRun(vornleads("resend"), 1, "resend: 1 rows read, 0 sent, 0 rejected, 1 still unsent\n",
+            "vornleads: Não é possível reagendar para um período maior que 6 meses\n");
+}
+
+const std::string kUpdate = "update --empresa 1 --revenda 1 --contato 10 --lead 555 --usuario ";
+
+TEST_F(CliTest, UpdatePrintsVWsReplyAndJournalsTheUpdateOnce) {
+  addLeadContact(10, 555);
+  expectRun(vornleads(kUpdate + "12 --status 10"), 0,
+            retorno(0, "Sucesso", "Status do lead 555 atualizado para 10") + "\n", "");
+  EXPECT_EQ(journal(555), "1 S null \n");
+  EXPECT_EQ(sandbox_.updates().at(0)["Status"], 10);
+  // The same status again is not sent: the local answer, code 0.
+  expectRun(vornleads(kUpdate + "12 --status 10"), 0,
+            R"({"Status":{"Codigo":0,"Descricao":"Contato não faz parte da integração",)"
+            R"("Versao":"1.0"},"Retorno":{"Mensagem":"","Retorno":""}})"
+            "\n",
+            "");
+  EXPECT_EQ(sandbox_.updates().size(), 1u);
+}
+
+TEST_F(CliTest, UpdateRejectedNotifiesAndFails) {
+  addLeadContact(10, 555);
+  sandbox_.fault({{"operation", "AtualizaLeads"},
+                  {"mode", "reject"},
+                  {"codigo", 208},
+                  {"descricao", "Lead encerrado na VW"}});
+  const std::string message =
+      ": Erro integração Leads VW: Erro ao enviar atualização de Lead VW "
+      "para o contato 10\n";
+  expectRun(vornleads(kUpdate + "12 --status 10"), 1, retorno(208, "Lead encerrado na VW") + "\n",
+            "vornleads: message to user 12" + message + "vornleads: message to user 15" + message +
+                "vornleads: update not accepted: código 208: Lead encerrado na VW\n");
+  EXPECT_EQ(journal(555), "1 N 208 Lead encerrado na VW\n");
+}
+
+TEST_F(CliTest, UpdateErrorsPrintNothingAndExitWithOne) {
+  addLeadContact(10, 555);
+  expectRun(vornleads(kUpdate + "99 --status 10"), 1, "",
+            "vornleads: update journalled, not sent: Contato originado de lead VW sem CPF "
+            "informado para o vendedor do usuário 99. Favor informar o CPF para continuar com a "
+            "operação.\n");
+  expectRun(vornleads(kUpdate + "12 --status 9 --reagendamento '01/01/2099 10:00:00'"), 1, "",
+            "vornleads: Não é possível reagendar para um período maior que 6 meses\n");
+  const std::string journalled = journal(555);
+  const CliRun noLibrary =
+      bare("--db " + database_.uri() + " --endpoint " + sandbox_.url() + " --home " +
+           scratch_.path().string() + " " + kUpdate + "12 --status 10");
+  EXPECT_EQ(noLibrary.status, 1);
+  EXPECT_NE(noLibrary.err.find("VornLeadsVW.dll"), std::string::npos) << noLibrary.err;
+  EXPECT_EQ(journal(555), journalled);
+  EXPECT_TRUE(sandbox_.updates().empty());
+}
+
+TEST_F(CliTest, UpdateResendsAJournalRow) {
+  addLeadContact(10, 555);
+  db_->execute(
+      "INSERT INTO CAC_ATUALIZACOES_LEADVW (ID_LEAD_VW, SEQUENCIA, STATUS_LEAD, "
+      "DTA_ATUALIZACAO, ENVIOU, CODIGO_ERRO, USUARIO) VALUES (555, 3, 1, "
+      "CAST('2024-03-14 09:30:00' AS TIMESTAMP), 'N', 297, 12)");
+  const CliRun run = vornleads(kUpdate +
+                               "12 --status 1 --resend --sequencia 3 "
+                               "--data-atualizacao '14/03/2024 09:30:00'");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(journal(555), "3 S null \n");
+  EXPECT_EQ(sandbox_.updates().at(0)["DataAtualizacao"], "14/03/2024 09:30:00");
+}
+
+TEST_F(CliTest, CallPrintsTheReplyAndExitsWithItsStatus) {
+  sandbox_.addLeads(Json::parse(R"([{"IdLead":"77","DealerNumber":"1234","Nome":"Davi"}])"));
+  sandbox_.fault({{"operation", "BuscaLeads"}, {"mode", "http500"}});
+  const std::string http500 = "Falha ao chamar a operação BuscaLeads em " + sandbox_.url() +
+                              ": o servidor respondeu HTTP 500";
+  const struct {
+    std::string arguments, input;
+    int status;
+    std::string out, err;
+  } calls[] = {
+      {R"(call BuscaLeadsStatus '{"DNs":"1234","Status":"0","Nome":"X"}')", "", 0,
+       leadsReply(servedLead({{"IdLead", "77"}, {"DealerNumber", "1234"}, {"Nome", "Davi"}})) +
+           "\n",
+       ""},
+      {"call AtualizaLeads -",
+       R"({"Cpf":"1","DataAtualizacao":"","DataReagendamento":"","IdLead":77,"Status":-1})", 0,
+       retorno(0, "Sucesso", "Recebimento do lead 77 confirmado") + "\n", ""},
+      {R"(call AtualizaLeads '{"IdLead":999,"Status":-1,"Cpf":"1"}')", "", 1,
+       retorno(201, "Lead 999 não encontrado") + "\n",
+       "vornleads: AtualizaLeads falhou: código 201: Lead 999 não encontrado\n"},
+      {R"(call BuscaLeads '{"DNs":"1234"}')", "", 1,
+       R"({"Status":{"Versao":"1.0","Codigo":297,"Descricao":")" + http500 + "\"}}\n",
+       "vornleads: BuscaLeads falhou: código 297: " + http500 + "\n"},
+  };
+  for (const auto& call : calls) {
+    SCOPED_TRACE(call.arguments);
+    expectRun(vornleads(call.arguments, "", call.input), call.status, call.out, call.err);
+  }
+  EXPECT_EQ(sandbox_.leads()[0]["confirmed"], true);
+  const std::string file = (scratch_ / "VornLeadsVW.dll").string();
+  expectRun(bare("--endpoint " + sandbox_.url() + " --home " + scratch_.path().string() +
+                 " call BuscaLeads '{}'"),
+            1, "",
+            "vornleads: Não foi possível carregar a biblioteca \"" + file + "\": " + file +
+                ": cannot open shared object file: No such file or directory\n");
+}
+
+TEST_F(CliTest, UsageErrorsExitWithTwoFailuresWithOneHelpWithZero) {
+  const struct {
+    std::string arguments, message;
+  } usage[] = {
+      {"leads --lead abc", "--lead"},
+      {"updates --lead 12x", "--lead"},
+      {"leads --since 07/03/2026", "YYYY-MM-DD"},
+      {"log --day 2026-13-45", "\"2026-13-45\" is not a date of the form YYYY-MM-DD"},
+      {"log --day 2026-02-30", "YYYY-MM-DD"},
+      {"log --kind journal", "--kind"},
+      {"serve --intake-every 0", "--intake-every"},
+      {"serve --resend-every abc", "--resend-every"},
+      {"intake --retry-delay -5", "--retry-delay"},
+      {"call ApagaLeads '{}'", "ApagaLeads"},
+      {"call", "operation is required"},
+      {kUpdate + "12 --status 1 --resend", "--sequencia"},
+  };
+  for (const auto& c : usage) {
+    SCOPED_TRACE(c.arguments);
+    const CliRun run = vornleads(c.arguments);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+  }
+  const CliRun missing = bare("--db /nonexistent/dms.fdb updates");
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.err.rfind("vornleads: ", 0), 0u) << missing.err;
+  // The one failure that ends the service at start: no library edition in the host directory.
+  const CliRun noLibrary = bare("--home " + scratch_.path().string() + " serve");
+  EXPECT_EQ(noLibrary.status, 1);
+  EXPECT_NE(noLibrary.err.find("VornLeadsVW.dll"), std::string::npos) << noLibrary.err;
+  for (const char* command : {"init-db", "intake", "update", "resend", "call", "serve", "leads",
+                              "updates", "log", "config"}) {
+    const CliRun help = bare(std::string(command) + " --help");
+    EXPECT_EQ(help.status, 0) << command;
+    const size_t example = help.out.find("\nExample:\n  ");
+    EXPECT_NE(help.out.find("vornleads ", example), std::string::npos) << command << help.out;
+  }
+}
+
+// The settings of the command line only: no --db, --endpoint or --home, and none of the
+// variables of the test's own environment.
+class CliConfigTest : public CliTest {
+ protected:
+  CliRun settings(const std::string& arguments, const std::string& environment = "") {
+    environment_ = "env -u VORNLEADS_DB -u VORNLEADS_ENDPOINT -u VORNLEADS_HOME " + environment;
+    return bare(arguments);
+  }
+  std::string file(const std::string& text) {
+    writeFile(scratch_ / "vornleads.conf", text);
+    return (scratch_ / "vornleads.conf").string();
+  }
+};
+
+TEST_F(CliConfigTest, OptionBeatsEnvironmentBeatsFileBeatsDefault) {
+  const std::string conf = file(
+      "; the dealership's settings\n[vornleads]\ndb = firebird://SYSDBA:s3cret@dms/base\n"
+      "home = /from/file\nintake-every = 60\ncodepage = CP1252\n");
+  const CliRun run = settings("--config " + conf + " --home /from/option config",
+                              "VORNLEADS_HOME=/from/env VORNLEADS_INTAKE_EVERY=120");
+  ASSERT_EQ(run.status, 0) << run.err;
+  for (const std::string& line : std::vector<std::string>{
+           "db = firebird://SYSDBA:***@dms/base", "(file " + conf + ":3)", "home = /from/option",
+           "(option --home)", "intake-every = 120", "(environment VORNLEADS_INTAKE_EVERY)",
+           "codepage = CP1252", "(file " + conf + ":6)", "resend-every = 900", "(default)"}) {
+    EXPECT_NE(run.out.find(line), std::string::npos) << line << "\n" << run.out;
+  }
+  EXPECT_EQ(run.out.find("s3cret"), std::string::npos) << "the password must not show";
+  EXPECT_EQ(settings("config", "VORNLEADS_RESEND_EVERY=never").status, 2);
+}
+
+TEST_F(CliConfigTest, BadLinesAreUsageErrorsNamingFileLineAndKey) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"[vornleads]\nbogus = 1\n", ":2: unknown key bogus"},
+      {"[vornleads]\n\nresend-every = soon\n", ":3: key resend-every: \"soon\" is not seconds"},
+      {"[vornleads]\nreceive-timeout-ms = -5\n", ":2: key receive-timeout-ms"},
+      {"[vornleads]\ncodepage = latin9\n", ":2: key codepage"},
+      {"[vornleads]\njust words\n", ":2: expected \"key = value\""},
+      {"[other]\ndb = x\n", ":1: unknown section [other]"},
+      {"db = x\n", ":1: key db outside the [vornleads] section"},
+  };
+  for (const auto& [text, message] : cases) {
+    const std::string conf = file(text);
+    const CliRun run = settings("--config " + conf + " config");
+    EXPECT_EQ(run.status, 2) << text;
+    EXPECT_NE(run.err.find(conf + message), std::string::npos) << run.err;
+  }
+  const CliRun missing = settings("--config " + (scratch_ / "none.conf").string() + " config");
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_NE(missing.err.find("cannot read the configuration file"), std::string::npos);
+}
+
+// What the file says reaches the library edition (the endpoint) and the service (intervals).
+TEST_F(CliConfigTest, TheFilesSettingsReachTheServiceAndTheSchedule) {
+  const std::string conf =
+      file("[vornleads]\nendpoint = " + sandbox_.url() + "\nhome = " + home_.path().string() +
+           "\nintake-every = 0.5\ndb = " + (scratch_ / "none.fdb").string() + "\n");
+  const CliRun run =
+      settings("--config " + conf + R"( call BuscaLeadsStatus '{"DNs":"1234","Status":"0"}')");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, leadsReply() + "\n");
+  ChildProcess served({(binDir() / "vornleads").string(), "--config", conf, "serve"});
+  EXPECT_TRUE(ChildProcess::waitUntil(
+      [&] { return served.err().find("serve: intake every") != std::string::npos; }, 20s));
+  served.signal(SIGTERM);
+  EXPECT_EQ(served.wait(20s), 0) << served.err();
+  EXPECT_NE(served.err().find("serve: intake every 0.5 s, resend every 900 s"), std::string::npos)
+      << served.err();
+}
+
+class CliViewsTest : public CliTest {
+ protected:
+  CliViewsTest() {
+    // 501: customer and situation; 502: later, no customer; 503: out of the integration.
+    for (int n : {1, 2, 3}) addLeadContact(9000 + n, 500 + n, 3, false);
+    for (const char* sql :
+         {"INSERT INTO FAT_CLIENTE (CLIENTE, NOME) VALUES (77, 'Ana D''Ávila')",
+          "UPDATE CAC_CONTATO SET CLIENTE = 77, SITUACAO = 'A', DTA_CONTATO = "
+          "'2026-01-05 10:00:00' WHERE CONTATO = 9001",
+          "UPDATE CAC_CONTATO SET DTA_CONTATO = '2026-02-10 08:30:00' WHERE CONTATO > 9001",
+          "UPDATE CAC_LEAD_CONTATO SET INTEGRANDO = 'N' WHERE ID_LEAD_VW = 503",
+          "INSERT INTO CAC_ATUALIZACOES_LEADVW (ID_LEAD_VW, SEQUENCIA, STATUS_LEAD, "
+          "DTA_ATUALIZACAO, ENVIOU, CODIGO_ERRO, DESCRICAO_ERRO, USUARIO) VALUES "
+          "(501, 1, 1, '2026-01-06 09:00:00', 'S', NULL, '', 12)"}) {
+      db_->execute(sql);
+    }
+    addUnsentRow(501, 2, 10, "NULL", "Recusado:\r\nCPF inválido");
+    addUnsentRow(502, 1, 10);
+    addUnsentRow(503, 1, 10);
+  }
+};
+
+TEST_F(CliViewsTest, LeadsAsATableAndAsJson) {
+  expectRun(vornleads("leads"), 0,
+            "ID_LEAD_VW  EMPRESA  REVENDA  CONTATO  DTA_CONTATO          CLIENTE  NOME         "
+            "SITUACAO  INTEGRANDO\n"
+            "501         1        1        9001     2026-01-05 10:00:00  77       Ana D'Ávila  "
+            "A         S\n"
+            "502         1        1        9002     2026-02-10 08:30:00                        "
+            "          S\n"
+            "503         1        1        9003     2026-02-10 08:30:00                        "
+            "          N\n",
+            "");
+  const CliRun json = vornleads("leads --lead 501 --json");
+  EXPECT_EQ(Json::parse(json.out),
+            Json::parse(R"([{"ID_LEAD_VW": 501, "EMPRESA": 1, "REVENDA": 1, "CONTATO": 9001,
+                            "DTA_CONTATO": "2026-01-05 10:00:00", "CLIENTE": 77,
+                            "NOME": "Ana D'Ávila", "SITUACAO": "A", "INTEGRANDO": "S"}])"));
+  std::string since;
+  for (const auto& row : Json::parse(vornleads("leads --since 2026-02-10 --json").out))
+    since += row["ID_LEAD_VW"].dump() + " ";
+  EXPECT_EQ(since, "502 503 ");
+}
+
+TEST_F(CliViewsTest, UnsentUpdatesAreWhatTheNextResendPassSends) {
+  const Json rows = Json::parse(vornleads("updates --json").out);
+  ASSERT_EQ(rows.size(), 4u);
+  EXPECT_EQ(rows[0], Json::parse(R"({"ID_LEAD_VW": 501, "SEQUENCIA": 1, "STATUS_LEAD": 1,
+      "DTA_ATUALIZACAO": "2026-01-06 09:00:00", "ENVIOU": "S", "CODIGO_ERRO": null,
+      "DESCRICAO_ERRO": "", "USUARIO": 12})"));
+  EXPECT_EQ(rows[1]["DESCRICAO_ERRO"], "Recusado:\r\nCPF inválido");
+  // 503 no longer integrates and 501/1 was sent: neither is picked up.
+  const std::string unsent = vornleads("updates --unsent").out;
+  EXPECT_EQ(unsent.substr(0, unsent.find('\n') + 1),
+            "ID_LEAD_VW  SEQUENCIA  STATUS_LEAD  DTA_ATUALIZACAO      ENVIOU  CODIGO_ERRO  "
+            "DESCRICAO_ERRO            USUARIO\n");
+  EXPECT_NE(unsent.find("\n501         2          10           " +
+                        FormatDateTime("yyyy-mm-dd", Now() - 1)),
+            std::string::npos)
+      << unsent;
+  EXPECT_NE(unsent.find("  N       297          Recusado: / CPF inválido  12\n502         1"
+                        "          10  "),
+            std::string::npos)
+      << unsent;
+  EXPECT_EQ(unsent.find("\n503 "), std::string::npos);
+  const Json one = Json::parse(vornleads("updates --unsent --lead 502 --json").out);
+  ASSERT_EQ(one.size(), 1u);
+  EXPECT_EQ(one[0]["SEQUENCIA"], 1);
+  EXPECT_EQ(vornleads("resend").out.substr(0, 22), "resend: 2 rows read, 0");
+}
+
+TEST_F(CliViewsTest, LogEntriesOfADayNewestLast) {
+  setHostDirectory(home_.path());
+  const auto at = [](int hour) {
+    return std::make_shared<FixedClock>(EncodeDate(2026, 3, 7) + hour / 24.0);
+  };
+  LogFile(kLogBuscaLeads, at(9)).appendExchange("{\"DNs\":\"1234\"}", "{\"Leads\":[]}");
+  LogFile(kLogEnvioLeads, at(10)).appendExchange("{\"IdLead\":501}", "{\"Status\":{}}");
+  LogFile(kLogBuscaLeads, at(11)).appendExchange("", "Não foi possível incluir o lead 7\r\nCPF");
+  setHostDirectory({});
+  expectRun(vornleads("log --day 2026-03-07"), 0,
+            "--- intake\n07-03-26 09:00:00.000\nRequisição: \n{\"DNs\":\"1234\"}\n\nResposta:\n"
+            "{\"Leads\":[]}\n"
+            "\n--- updates\n07-03-26 10:00:00.000\nRequisição: \n{\"IdLead\":501}\n\nResposta:\n"
+            "{\"Status\":{}}\n"
+            "\n--- intake\n07-03-26 11:00:00.000\nRequisição: \n\n\nResposta:\n"
+            "Não foi possível incluir o lead 7\nCPF\n",
+            "");
+  const CliRun facade = vornleads("log --day 2026-03-07 --kind facade");
+  EXPECT_EQ(facade.status, 0);
+  EXPECT_EQ(facade.out, "");
+  EXPECT_NE(facade.err.find("logVornLeadsVWDLL_2026_03_07.txt"), std::string::npos);
+}
+
+// A throw-away authority (openssl) and a server certificate it signed for 127.0.0.1; made
+// before the fixture's sandbox, which serves it.
+struct TestAuthority {
+  TestAuthority() {
+    const std::string key = " -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes";
+    commandOutput(
+        "(cd " + dir.path().string() + " && openssl req -x509" + key +
+        " -keyout ca.key -out ca.pem -days 2 -subj '/CN=Test authority' && openssl req" + key +
+        " -keyout server.key -out server.csr -subj '/CN=Test server' && printf "
+        "'subjectAltName=IP:127.0.0.1\\nbasicConstraints=CA:FALSE\\nextendedKeyUsage="
+        "serverAuth\\n' >server.ext && openssl x509 -req -in server.csr -CA ca.pem -CAkey "
+        "ca.key -CAcreateserial -days 2 -extfile server.ext -out server.pem)");
+  }
+  TempDir dir{"vornleads-authority"};
+};
+
+class CliTlsTest : public TestAuthority, public CliTest {
+ protected:
+  CliTlsTest() : CliTest(SandboxTls{dir / "server.pem", dir / "server.key", dir / "ca.pem"}) {
+    environment_ = "VORNLEADS_CA_FILE=" + (dir / "ca.pem").string();
+  }
+};
+
+// An intake and a status update over verified TLS; certificates untrusted or issued for
+// another host name are refused.
+TEST_F(CliTlsTest, TrustedCertificatesOnlyForTheirHost) {
+  ASSERT_EQ(sandbox_.url().rfind("https://127.0.0.1:", 0), 0u) << sandbox_.url();
+  sandbox_.addLeads(Json::array({leadItem(601)}));
+  expectRun(vornleads("intake"), 0, summary(1, 1, 0, 1) + "\n", "");
+  addLeadContact(10, 555);
+  EXPECT_EQ(vornleads(kUpdate + "12 --status 10").status, 0);
+  EXPECT_EQ(journal(555), "1 S null \n");
+  EXPECT_EQ(sandbox_.updates().size(), 2u);  // the intake's confirmation and the update
+
+  std::string localhost = sandbox_.url();
+  localhost.replace(localhost.find("127.0.0.1"), 9, "localhost");
+  const CliRun misnamed = vornleads("call BuscaLeads '{}'", localhost);
+  environment_ = "env -u VORNLEADS_CA_FILE";  // the system's authorities do not know this one
+  const CliRun untrusted = vornleads("call BuscaLeads '{}'");
+  for (const CliRun& refused : {misnamed, untrusted}) {
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find("o certificado do servidor foi recusado: "), std::string::npos)
+        << refused.err;
+  }
+  EXPECT_NE(misnamed.err.find("localhost"), std::string::npos) << misnamed.err;
+  EXPECT_EQ(sandbox_.updates().size(), 2u);
+}
+
+}  // namespace
+}  // namespace vornleads::test
