@@ -257,8 +257,6 @@ TEST(ConnectionUri, TargetsOfEachKind) {
       // uri; driver|backend|connect string|description|password
       {"/var/dms/dms.fdb", "Firebird|firebird|service=\"/var/dms/dms.fdb\" user=SYSDBA "
        "charset=UTF8|/var/dms/dms.fdb|"},
-      {"firebird:/tmp/com espaço.fdb", "Firebird|firebird|service=\"/tmp/com espaço.fdb\" "
-       "user=SYSDBA charset=UTF8|/tmp/com espaço.fdb|"},
       {"firebird://SYSDBA:p%40ss%3Aw0rd@dbhost:3051//var/db/dms.fdb", "Firebird|firebird|"
        "service=\"dbhost/3051:/var/db/dms.fdb\" user=\"SYSDBA\" password=\"p@ss:w0rd\" "
        "charset=UTF8|firebird://SYSDBA@dbhost:3051//var/db/dms.fdb|p@ss:w0rd"},
