@@ -51,6 +51,17 @@ class SqlConnection {
   virtual SqlConnection& autonomous() = 0;
 };
 
+// Bounds on the waits of a connection (whole seconds, at least 1).
+struct ConnectionOptions {
+  // How long a statement of any transaction of the connection (its own, autonomous()'s) waits
+  // for a row another transaction holds before it fails with a DatabaseError that says it
+  // waited for a lock.
+  int lockTimeoutSeconds = 60;
+  // How long opening the connection may take before it fails with a DatabaseError that says
+  // the database did not answer.
+  int connectTimeoutSeconds = 30;
+};
+
 // Opens a connection from a URI:
 //   PATH or firebird:PATH                             Firebird embedded (no server)
 //   firebird://USER:PASSWORD@HOST[:PORT]/PATH          Firebird server
@@ -65,7 +76,8 @@ class SqlConnection {
 // the first commits, fails with a DatabaseError whose message holds "update conflicts with
 // concurrent update" (a caller that can, retries). A connection destroyed with a transaction
 // open rolls it back. execute() answers -1 for statements without a row count (DDL).
-std::unique_ptr<SqlConnection> OpenConnection(const std::string& uri);
+std::unique_ptr<SqlConnection> OpenConnection(const std::string& uri,
+                                              const ConnectionOptions& options = {});
 
 // A transaction scope: begins on construction, rolls back on destruction unless committed.
 class Transaction {
