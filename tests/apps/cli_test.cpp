@@ -8,6 +8,7 @@
 
 #include <iostream>
 #include <map>
+#include <thread>
 
 #include "support/firebird_server.h"
 #include "support/fixed_clock.h"
@@ -57,6 +58,62 @@ TEST_F(CliTest, IntakeServiceFailureExitsWithItsMessageLoggedAndWritesNothing) {
   EXPECT_EQ(count("SELECT COUNT(*) FROM CAC_CONTATO") + count("SELECT COUNT(*) FROM FAT_CLIENTE"),
             0);
   EXPECT_NE(logs("logBuscaLeadsVW_").find("DN sem permissão"), std::string::npos);
+}
+
+// SIGINT or SIGTERM to a one-shot intake: in the pause before a repeated cycle (cut short) or
+// in the middle of its leads and receipts. It ends with status 1 and the stop line, every lead
+// it took in whole; the next intake takes in the rest, none twice.
+TEST_F(CliTest, StopSignalsEndAnIntakeAtALeadsEdge) {
+  const auto batch = [](int first) {
+    Json leads = Json::array();
+    for (int id = first; id < first + 30; ++id) leads.push_back(leadItem(id));
+    return leads;
+  };
+  Json leads = batch(1201);
+  leads.push_back(leadItem(1299, {{"DataIntencao", "32/01/2025"}}));  // fails: cycles repeat
+  sandbox_.addLeads(leads);
+  // Each receipt takes a tenth of a second, so a stop meets work in hand.
+  sandbox_.fault({{"operation", "AtualizaLeads"}, {"mode", "delay"}, {"ms", 100}, {"count", 1000}});
+  const auto confirmed = [&] {
+    int n = 0;
+    for (const auto& lead : sandbox_.leads()) n += lead["confirmed"].get<bool>() ? 1 : 0;
+    return n;
+  };
+  const std::string links = "SELECT COUNT(*) FROM CAC_LEAD_CONTATO";
+  const auto intake = [&](const std::string& retryDelay) {
+    return std::make_unique<ChildProcess>(std::vector<std::string>{
+        (binDir() / "vornleads").string(), "--db", uri_, "--endpoint", sandbox_.url(), "--home",
+        home_.path().string(), "intake", "--retry-delay", retryDelay});
+  };
+  for (const auto& [signal, name] : {std::pair{SIGINT, "SIGINT"}, std::pair{SIGTERM, "SIGTERM"}}) {
+    SCOPED_TRACE(name);
+    const auto process = intake("600000");
+    if (signal == SIGINT) {  // every receipt of the first cycle sent: the pause has begun
+      ASSERT_TRUE(ChildProcess::waitUntil([&] { return confirmed() == 30; }, 60s));
+      std::this_thread::sleep_for(300ms);
+    } else {
+      sandbox_.addLeads(batch(1301));
+      ASSERT_TRUE(ChildProcess::waitUntil([&] { return count(links) > 35; }, 60s));
+    }
+    const auto sent = std::chrono::steady_clock::now();
+    process->signal(signal);
+    EXPECT_EQ(process->wait(20s), 1) << process->err();
+    EXPECT_LT(std::chrono::steady_clock::now() - sent, 10s) << "stopped at the next edge";
+    const std::string err = process->err();
+    EXPECT_EQ(err.substr(err.rfind('\n', err.size() - 2) + 1),
+              "vornleads: intake stopped by " + std::string(name) + "\n")
+        << err;
+    EXPECT_NE(process->out().find(" cycle"), std::string::npos) << "the summary of what was done";
+  }
+  EXPECT_EQ(intake("0")->wait(120s), 1) << "lead 1299 keeps failing: the restart message";
+  // Every lead once, with its contact, customer and receipt; the failing one nowhere.
+  for (const char* table : {"CAC_LEAD_CONTATO", "CAC_CONTATO", "FAT_CLIENTE"})
+    EXPECT_EQ(count(std::string("SELECT COUNT(*) FROM ") + table), 60) << table;
+  EXPECT_EQ(count("SELECT COUNT(DISTINCT ID_LEAD_VW) FROM CAC_LEAD_CONTATO"), 60);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM CAC_CONTATO C WHERE NOT EXISTS (SELECT 1 FROM "
+                  "CAC_LEAD_CONTATO L WHERE L.CONTATO = C.CONTATO)"),
+            0);
+  EXPECT_EQ(confirmed(), 60);
 }
 
 // A dealership as it is found: two integrated companies, customers numbered long before the
@@ -323,33 +380,52 @@ class CliConfigTest : public CliTest {
 TEST_F(CliConfigTest, OptionBeatsEnvironmentBeatsFileBeatsDefault) {
   const std::string conf = file(
       "; the dealership's settings\n[vornleads]\ndb = firebird://SYSDBA:s3cret@dms/base\n"
-      "home = /from/file\nintake-every = 60\ncodepage = CP1252\n");
-  const CliRun run = settings("--config " + conf + " --home /from/option config",
-                              "VORNLEADS_HOME=/from/env VORNLEADS_INTAKE_EVERY=120");
+      "home = /from/file\nintake-every = 60\ncodepage = CP1252\nlock-timeout = 5\n");
+  const CliRun run =
+      settings("--config " + conf + " --home /from/option --connect-timeout 7 config",
+               "VORNLEADS_HOME=/from/env VORNLEADS_INTAKE_EVERY=120 VORNLEADS_LOCK_TIMEOUT=9");
   ASSERT_EQ(run.status, 0) << run.err;
   for (const std::string& line : std::vector<std::string>{
            "db = firebird://SYSDBA:***@dms/base", "(file " + conf + ":3)", "home = /from/option",
            "(option --home)", "intake-every = 120", "(environment VORNLEADS_INTAKE_EVERY)",
-           "codepage = CP1252", "(file " + conf + ":6)", "resend-every = 900", "(default)"}) {
+           "codepage = CP1252", "(file " + conf + ":6)", "resend-every = 900", "(default)",
+           "lock-timeout = 9", "(environment VORNLEADS_LOCK_TIMEOUT)", "connect-timeout = 7",
+           "(option --connect-timeout)"}) {
     EXPECT_NE(run.out.find(line), std::string::npos) << line << "\n" << run.out;
   }
   EXPECT_EQ(run.out.find("s3cret"), std::string::npos) << "the password must not show";
   EXPECT_EQ(settings("config", "VORNLEADS_RESEND_EVERY=never").status, 2);
 }
 
-TEST_F(CliConfigTest, BadLinesAreUsageErrorsNamingFileLineAndKey) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"[vornleads]\nbogus = 1\n", ":2: unknown key bogus"},
-      {"[vornleads]\n\nresend-every = soon\n", ":3: key resend-every: \"soon\" is not seconds"},
-      {"[vornleads]\nreceive-timeout-ms = -5\n", ":2: key receive-timeout-ms"},
-      {"[vornleads]\njust words\n", ":2: expected \"key = value\""},
-      {"db = x\n", ":1: key db outside the [vornleads] section"},
+// Each bad value names its setting and where it came from: the file (and line), the option or
+// the environment variable.
+TEST_F(CliConfigTest, BadValuesAreUsageErrorsNamingTheSettingAndItsSource) {
+  const std::string seconds = "\" is not a whole number of seconds, 1 or more";
+  const struct {
+    std::string text, arguments, environment, message;
+  } cases[] = {
+      {"[vornleads]\nbogus = 1\n", "", "", "{conf}:2: unknown key bogus"},
+      {"[vornleads]\n\nresend-every = soon\n", "", "",
+       "{conf}:3: key resend-every: \"soon\" is not seconds"},
+      {"[vornleads]\nreceive-timeout-ms = -5\n", "", "", "{conf}:2: key receive-timeout-ms"},
+      {"[vornleads]\njust words\n", "", "", "{conf}:2: expected \"key = value\""},
+      {"db = x\n", "", "", "{conf}:1: key db outside the [vornleads] section"},
+      {"[vornleads]\nlock-timeout = 0\n", "", "", "{conf}:2: key lock-timeout: \"0" + seconds},
+      {"[vornleads]\nconnect-timeout = 1.5\n", "", "",
+       "{conf}:2: key connect-timeout: \"1.5" + seconds},
+      {"", "--lock-timeout -3", "", "option --lock-timeout: \"-3" + seconds},
+      {"", "--connect-timeout soon", "", "option --connect-timeout: \"soon" + seconds},
+      {"", "", "VORNLEADS_LOCK_TIMEOUT=0", "environment VORNLEADS_LOCK_TIMEOUT: \"0" + seconds},
+      {"", "", "VORNLEADS_CONNECT_TIMEOUT=30s",
+       "environment VORNLEADS_CONNECT_TIMEOUT: \"30s" + seconds},
   };
-  for (const auto& [text, message] : cases) {
-    const std::string conf = file(text);
-    const CliRun run = settings("--config " + conf + " config");
-    EXPECT_EQ(run.status, 2) << text;
-    EXPECT_NE(run.err.find(conf + message), std::string::npos) << run.err;
+  for (const auto& c : cases) {
+    const std::string conf = file(c.text.empty() ? "[vornleads]\n" : c.text);
+    std::string message = c.message;
+    if (message.rfind("{conf}", 0) == 0) message.replace(0, 6, conf);
+    const CliRun run = settings("--config " + conf + " " + c.arguments + " config", c.environment);
+    EXPECT_EQ(run.status, 2) << c.text << c.arguments << c.environment;
+    EXPECT_NE(run.err.find(message), std::string::npos) << message << "\n" << run.err;
   }
   const CliRun missing = settings("--config " + (scratch_ / "none.conf").string() + " config");
   EXPECT_EQ(missing.status, 1);
