@@ -2,6 +2,7 @@
 // reply forms SOAP stacks write and what the call makes of each, and how a call that brings no
 // result is reported (the operation, the endpoint and the cause).
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <chrono>
@@ -62,6 +63,35 @@ std::string response(const std::string& result, const std::string& head = "<retu
          (head == "<return>" ? "</return>" : "") + "</NS1:BuscaLeadsResponse>";
 }
 
+// The text compressed as Content-Encoding gzip or deflate (the zlib format) carry it.
+std::string compressed(const std::string& text, bool gzip) {
+  z_stream stream{};
+  deflateInit2(&stream, Z_BEST_SPEED, Z_DEFLATED, gzip ? 31 : 15, 8, Z_DEFAULT_STRATEGY);
+  std::string out(deflateBound(&stream, text.size()), '\0');
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+  stream.avail_in = static_cast<uInt>(text.size());
+  stream.next_out = reinterpret_cast<Bytef*>(out.data());
+  stream.avail_out = static_cast<uInt>(out.size());
+  deflate(&stream, Z_FINISH);
+  out.resize(stream.total_out);
+  deflateEnd(&stream);
+  return out;
+}
+
+// An environment variable set for one scope.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const std::string& value) : name_(name) {
+    setenv(name, value.c_str(), 1);
+  }
+  ~ScopedEnv() { unsetenv(name_); }
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  const char* name_;
+};
+
 std::string fault(const std::string& inside) {
   return envelope("<S:Fault><faultcode>S:Server</faultcode>" + inside + "</S:Fault>");
 }
@@ -80,9 +110,21 @@ TEST(SoapClient, EachReplyFormReadsAsExpected) {
   const std::string notSoap = "a resposta não é um envelope SOAP";
   const std::string notAChar = ", que não é um caractere admitido pelo XML";
   const std::string xml = "text/xml", ref = "<return href=\"#1\"/>";
+  const auto declared = [](const std::string& encoding, const std::string& rest) {
+    return "<?xml version=\"1.0\" encoding=\"" + encoding + "\"?>" + rest;
+  };
+  const auto typed = [](const std::string& attributes, const std::string& content) {
+    return envelope(response("", "<return " + attributes + ">" + content + "</return>"));
+  };
+  const std::string notText = kFailed + "o resultado não é um texto (tipo encontrado: ";
+  const std::string soapXml =
+      "application/soap+xml; charset=utf-8";  // never compressed by the peer
+  constexpr std::size_t kLimit = 4096;
+  const std::string oversized = envelope(response(std::string(kLimit, 'x')));
   struct Row {
     int status;
     std::string contentType, body, outcome;
+    std::string coding = "";  // Content-Encoding of the body as given
   };
   // clang-format off
   const Row rows[] = {
@@ -90,6 +132,30 @@ TEST(SoapClient, EachReplyFormReadsAsExpected) {
       {200, "text/xml; charset=ISO-8859-1", latin1, "= " + joao},
       {200, "text/xml; charset=utf-8", latin1, kFailed + "a resposta não pôde ser lida: bytes "
        "inválidos para a codificação UTF-8 na posição " + std::to_string(latin1.find('\xE3'))},
+      // Labels that disagree: UTF-8 bytes settle it, other bytes name both labels.
+      {200, "text/xml; charset=ISO-8859-1", declared("utf-8", envelope(response(joao))), "= " + joao},
+      {200, xml, "\xEF\xBB\xBF" + declared("ISO-8859-1", envelope(response(joao))), "= " + joao},
+      {200, "text/xml; charset=utf-8", declared("windows-1252", latin1), kFailed + "a resposta não pôde "
+       "ser lida: as codificações indicadas se contradizem: utf-8 (Content-Type) e windows-1252 (declaração XML)"},
+      // Only a string is a result.
+      {200, xml, typed("xsi:type=\"xsd:string\"", "{}"), "= {}"},
+      {200, xml, typed("xsi:type=\"SOAP-ENC:string\" xmlns:SOAP-ENC=\"http://schemas.xmlsoap.org/soap/encoding/\"", "{}"), "= {}"},
+      {200, xml, typed("xsi:type=\"xsd:base64Binary\"", "e30="), notText + "xsd:base64Binary)"},
+      {200, xml, typed("xsi:nil=\"true\"", ""), notText + "xsi:nil=\"true\")"},
+      {200, xml, typed("xsi:type=\"SOAP-ENC:Array\" SOAP-ENC:arrayType=\"xsd:string[1]\"",
+       "<item xsi:type=\"xsd:string\">{}</item>"), notText + "SOAP-ENC:Array)"},
+      {200, xml, typed("", "<Status>0</Status>"), notText + "<Status>)"},
+      {200, xml, envelope(response("", "<return href=\"#1\"/>") + "<v id=\"1\" xsi:type=\"xsd:int\">7</v>"),
+       notText + "xsd:int)"},
+      // Compressed, by the peer's HTTP library (text/xml) or as given here; too large, even so.
+      {200, soapXml, compressed(envelope(response(joao)), true), "= " + joao, "gzip"},
+      {200, soapXml, compressed(envelope(response(joao)), false), "= " + joao, "deflate"},
+      {200, soapXml, envelope(response(joao)), kFailed + "a resposta veio com a codificação de conteúdo "
+       "\"compress\", que não pôde ser lida (Unrecognized content encoding type. libcurl understands "
+       "deflate, gzip, br, zstd content encodings.)", "compress"},
+      {200, soapXml, oversized, kFailed + "a resposta passou do limite de 4096 bytes (max-reply-bytes)"},
+      {200, soapXml, compressed(oversized, true), kFailed + "a resposta passou do limite de 4096 bytes "
+       "(max-reply-bytes)", "gzip"},
       // Default namespace, header, comment, CDATA and a second child.
       {200, xml, "<?xml version=\"1.0\"?>\n<soap:Envelope xmlns:soap=\"" + kSoap + "\">\n"
        "  <soap:Header><h:x xmlns:h=\"urn:h\">ignored</h:x></soap:Header>\n"
@@ -131,10 +197,16 @@ TEST(SoapClient, EachReplyFormReadsAsExpected) {
       {404, xml, envelope(response("{}")), kFailed + "o servidor respondeu HTTP 404"}};
   // clang-format on
   SoapTestServer server;
+  const ScopedEnv limit("VORNLEADS_MAX_REPLY_BYTES", std::to_string(kLimit));
   for (const Row& row : rows) {
-    server.answer(row.status, row.body, row.contentType);
-    EXPECT_EQ(outcomeOf(server.url()), row.outcome) << row.body;
+    server.answer([&row](const httplib::Request&, httplib::Response& answer) {
+      answer.status = row.status;
+      answer.set_content(row.body, row.contentType.c_str());
+      if (!row.coding.empty()) answer.set_header("Content-Encoding", row.coding);
+    });
+    EXPECT_EQ(outcomeOf(server.url()), row.outcome) << row.body.substr(0, 300);
   }
+  EXPECT_EQ(server.lastRequest().headers.find("Accept-Encoding")->second, "gzip, deflate");
 }
 
 TEST(SoapClient, WhatACallPutsOnTheWire) {
@@ -187,18 +259,29 @@ TEST(SoapClient, CallsWithoutAResult) {
   });
   const std::string reply = test::soapReply("BuscaLeads", "{\"lento\":true}");
   trickling.answer([reply](const httplib::Request&, httplib::Response& response) {
-    response.set_chunked_content_provider("text/xml", [reply](size_t at, httplib::DataSink& sink) {
-      if (at >= reply.size()) return sink.done(), true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      return sink.write(reply.data() + at, std::min<size_t>(reply.size() - at, 40));
+    // Not a text/ type, which the peer's library would compress and so hold back until the end.
+    response.set_chunked_content_provider(
+        "application/soap+xml", [reply](size_t at, httplib::DataSink& sink) {
+          if (at >= reply.size()) return sink.done(), true;
+          std::this_thread::sleep_for(std::chrono::milliseconds(100));
+          return sink.write(reply.data() + at, std::min<size_t>(reply.size() - at, 40));
+        });
+  });
+  SoapTestServer endless;  // a reply that never ends, cut at the reply limit
+  endless.answer([](const httplib::Request&, httplib::Response& response) {
+    response.set_chunked_content_provider("text/xml", [](size_t at, httplib::DataSink& sink) {
+      static const std::string block(64 * 1024, 'x');
+      return at < (std::size_t{1} << 30) && sink.write(block.data(), block.size());
     });
   });
   test::DroppingServer dropping;
   const auto refusing = test::refusingUrl(), tls = "https" + slow.url().substr(4);
+  const auto refusingProxy = refusing.substr(0, refusing.find('/', 7));
   struct Row {
     std::string url;
     int receiveTimeoutMs;
     std::string outcome;
+    std::string proxy = "", noProxy = "";
   };
   // clang-format off
   const Row rows[] = {
@@ -209,11 +292,21 @@ TEST(SoapClient, CallsWithoutAResult) {
       {"http://nonexistent.invalid:8080/soap", 0, kFailed + "servidor não encontrado"},
       {"htp://x", 0, kFailed + "endereço inválido"},
       {"http://operador:s3gr3d0@" + refusing.substr(7), 0,
-       "! Falha ao chamar a operação BuscaLeads em " + refusing + ": conexão recusada"}};
+       "! Falha ao chamar a operação BuscaLeads em " + refusing + ": conexão recusada"},
+      {endless.url(), 0, kFailed + "a resposta passou do limite de 65536 bytes (max-reply-bytes)"},
+      // A proxy that cannot be reached is named, never the endpoint's failure; no_proxy bypasses it.
+      {slow.url(), 0, kFailed + "o proxy " + refusingProxy + " recusou a conexão", refusingProxy},
+      {slow.url(), 0, kFailed + "o proxy http://proxy.invalid:3128 não foi encontrado",
+       "http://operador:s3gr3d0@proxy.invalid:3128"},
+      {slow.url(), 0, "= {}", refusingProxy, "localhost, .example.com,127.0.0.0/8"}};
   // clang-format on
+  const ScopedEnv limit("VORNLEADS_MAX_REPLY_BYTES", "65536");
   for (const Row& row : rows) {
     const auto started = std::chrono::steady_clock::now();
-    EXPECT_EQ(outcomeOf(row.url, row.receiveTimeoutMs), row.outcome) << row.url;
+    {
+      const ScopedEnv proxy("http_proxy", row.proxy), noProxy("no_proxy", row.noProxy);
+      EXPECT_EQ(outcomeOf(row.url, row.receiveTimeoutMs), row.outcome) << row.url << row.proxy;
+    }
     const auto waited = std::chrono::steady_clock::now() - started;
     EXPECT_TRUE(row.url != trickling.url() || waited > std::chrono::milliseconds(900));
   }
@@ -240,6 +333,11 @@ TEST(SoapClient, CallsWithoutAResult) {
   EXPECT_EQ(
       outcomeOf(sandbox.url()),
       R"(= {"Status":{"Codigo":204,"Descricao":"DN não informado","Versao":"1.0"},"Leads":[]})");
+  // Named in the file, only the file's authorities are trusted.
+  const test::TestAuthority other;
+  setenv("VORNLEADS_CA_FILE", other.caFile().c_str(), 1);
+  EXPECT_EQ(outcomeOf(sandbox.url()).rfind(kFailed + "o certificado do servidor foi recusado: ", 0),
+            0u);
   unsetenv("VORNLEADS_CA_FILE");
   EXPECT_EQ(enderecoSemCredenciais("https://u:p@host:1/a@b?c=@"), "https://host:1/a@b?c=@");
   EXPECT_EQ(enderecoSemCredenciais("http://host/a@b"), "http://host/a@b");
