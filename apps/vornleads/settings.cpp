@@ -8,6 +8,7 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "vornleads/data/password_mask.h"
 #include "vornleads/error.h"
 
 namespace vornleads::cli {
@@ -175,33 +176,6 @@ std::vector<std::string> Settings::describe() const {
     lines.push_back(line + "(" + setting.source + ")");
   }
   return lines;
-}
-
-std::string maskPassword(const std::string& text) {
-  std::string masked = text;
-  // scheme://user:password@host...
-  const size_t scheme = masked.find("://");
-  if (scheme != std::string::npos) {
-    const size_t start = scheme + 3;
-    const size_t at = masked.find('@', start);
-    const size_t slash = masked.find('/', start);
-    const size_t colon = masked.find(':', start);
-    if (at != std::string::npos && (slash == std::string::npos || at < slash) &&
-        colon != std::string::npos && colon < at) {
-      masked.replace(colon + 1, at - colon - 1, "***");
-    }
-  }
-  // ODBC: ...;PWD=password;...
-  std::string upper;
-  for (char c : masked) upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  for (size_t pwd = upper.find("PWD="); pwd != std::string::npos;
-       pwd = upper.find("PWD=", pwd + 1)) {
-    if (pwd != 0 && masked[pwd - 1] != ';' && masked[pwd - 1] != ' ') continue;
-    const size_t end = std::min(masked.find(';', pwd), masked.size());
-    masked.replace(pwd + 4, end - pwd - 4, "***");
-    upper.replace(pwd + 4, end - pwd - 4, "***");
-  }
-  return masked;
 }
 
 }  // namespace vornleads::cli
