@@ -32,20 +32,34 @@ class CliConfigTest : public CliTest {
   }
 };
 
+// A file written in Notepad (byte-order mark, CR LF, quoted values) reads as meant; the
+// password shows in neither form, whatever it holds.
 TEST_F(CliConfigTest, OptionBeatsEnvironmentBeatsFileBeatsDefault) {
   const std::string conf = file(
-      "; the dealership's settings\n[vornleads]\ndb = firebird://SYSDBA:s3cret@dms/base\n"
-      "home = /from/file\nintake-every = 60\ncodepage = CP1252\n");
+      "\xEF\xBB\xBF; the dealership's settings\r\n[vornleads]\r\n"
+      "db = \"firebird://SYSDBA:s3@cr@t@dms/base\"\r\nhome = '/from/file'\r\n"
+      "intake-every = 60\r\ncodepage = CP1252\r\nretry-delay = 5000\r\n");
   const CliRun run = settings("--config " + conf + " --home /from/option config",
                               "VORNLEADS_HOME=/from/env VORNLEADS_INTAKE_EVERY=120");
   ASSERT_EQ(run.status, 0) << run.err;
   for (const std::string& line : std::vector<std::string>{
-           "db = firebird://SYSDBA:***@dms/base", "(file " + conf + ":3)", "home = /from/option",
+           "db = firebird://SYSDBA:***@dms/base ", "(file " + conf + ":3)", "home = /from/option",
            "(option --home)", "intake-every = 120", "(environment VORNLEADS_INTAKE_EVERY)",
-           "codepage = CP1252", "(file " + conf + ":6)", "resend-every = 900", "(default)"}) {
+           "codepage = CP1252", "(file " + conf + ":6)", "resend-every = 900", "(default)",
+           "retry-delay = 5000", "log-keep-days = 90"}) {
     EXPECT_NE(run.out.find(line), std::string::npos) << line << "\n" << run.out;
   }
-  EXPECT_EQ(run.out.find("s3cret"), std::string::npos) << "the password must not show";
+  const CliRun json = settings("--config " + conf + " config --json",
+                               "VORNLEADS_DB='odbc:DSN=dms;Password=s3cr;t'");
+  ASSERT_EQ(json.status, 0) << json.err;
+  EXPECT_EQ(Json::parse(json.out)["db"],
+            Json({{"value", "odbc:DSN=dms;Password=***;t"},
+                  {"source", "environment VORNLEADS_DB"},
+                  {"variable", "VORNLEADS_DB"}}));
+  EXPECT_EQ(Json::parse(json.out)["home"]["value"], "/from/file");
+  for (const std::string& out : {run.out, json.out}) {
+    EXPECT_EQ(out.find("s3"), std::string::npos) << "the password must not show: " << out;
+  }
   EXPECT_EQ(settings("config", "VORNLEADS_RESEND_EVERY=never").status, 2);
 }
 
@@ -56,6 +70,9 @@ TEST_F(CliConfigTest, BadLinesAreUsageErrorsNamingFileLineAndKey) {
       {"[vornleads]\nreceive-timeout-ms = -5\n", ":2: key receive-timeout-ms"},
       {"[vornleads]\njust words\n", ":2: expected \"key = value\""},
       {"db = x\n", ":1: key db outside the [vornleads] section"},
+      {"[vornleads]\ndb = a.fdb\n; again\ndb = b.fdb\n",
+       ":4: key db given twice, on lines 2 and 4"},
+      {"[vornleads]\nlog-keep-days = -1\n", ":2: key log-keep-days: \"-1\" is not a number"},
   };
   for (const auto& [text, message] : cases) {
     const std::string conf = file(text);
@@ -63,9 +80,13 @@ TEST_F(CliConfigTest, BadLinesAreUsageErrorsNamingFileLineAndKey) {
     EXPECT_EQ(run.status, 2) << text;
     EXPECT_NE(run.err.find(conf + message), std::string::npos) << run.err;
   }
-  const CliRun missing = settings("--config " + (scratch_ / "none.conf").string() + " config");
-  EXPECT_EQ(missing.status, 1);
-  EXPECT_NE(missing.err.find("cannot read the configuration file"), std::string::npos);
+  // Not a file that can be read: an error with the system's reason, never the defaults.
+  for (const auto& [path, reason] :
+       {std::pair{(scratch_ / "none.conf").string(), "No such file or directory"},
+        {scratch_.path().string(), "Is a directory"}}) {
+    expectRun(settings("--config " + path + " config"), 1, "",
+              "vornleads: cannot read the configuration file " + path + ": " + reason + "\n");
+  }
 }
 
 // What the file says reaches the library edition (the endpoint) and the service (intervals).
@@ -84,6 +105,30 @@ TEST_F(CliConfigTest, TheFilesSettingsReachTheServiceAndTheSchedule) {
   EXPECT_EQ(served.wait(20s), 0) << served.err();
   EXPECT_NE(served.err().find("serve: intake every 0.5 s, resend every 900 s"), std::string::npos)
       << served.err();
+}
+
+// The first-day check passes on the sample database with the test's sandbox; an empty
+// parameter and an unreachable service each fail with what to fix, and the others still run.
+TEST_F(CliConfigTest, CheckSaysWhatIsMissingAndHowToFixIt) {
+  const CliRun good = vornleads("check");
+  EXPECT_EQ(good.status, 0) << good.out << good.err;
+  for (const std::string& line :
+       {"ok      database: " + uri_ + "\n", std::string("ok      tables: "),
+        std::string("ok      branch 1.1 (dealer 01234): CRM and vehicle parameters set\n"),
+        "ok      library edition: " + (home_ / "VornLeadsVW.dll").string() + "\n",
+        std::string("ok      leads service: answered, 0 leads waiting\n")}) {
+    EXPECT_NE(good.out.find(line), std::string::npos) << line << good.out;
+  }
+  db_->execute("UPDATE VEI_PARAMETRO SET DEPARTAMENTO = NULL");
+  const CliRun bad = vornleads("check", "http://127.0.0.1:1/soap");
+  EXPECT_EQ(bad.status, 1) << bad.out << bad.err;
+  EXPECT_NE(bad.out.find("FAILED  branch 1.1 (dealer 01234): empty: VEI_PARAMETRO.DEPARTAMENTO; "
+                         "to fix: "),
+            std::string::npos)
+      << bad.out;
+  EXPECT_NE(bad.out.find("\nFAILED  leads service: "), std::string::npos) << bad.out;
+  EXPECT_NE(bad.out.find("\nok      tables: "), std::string::npos) << bad.out;
+  EXPECT_TRUE(sandbox_.updates().empty()) << "the check changes nothing at VW";
 }
 
 // The words of a help text that name an option ("--since"), and the commands it lists.
