@@ -38,15 +38,18 @@ TEST_F(CliConfigTest, OptionBeatsEnvironmentBeatsFileBeatsDefault) {
   const std::string conf = file(
       "\xEF\xBB\xBF; the dealership's settings\r\n[vornleads]\r\n"
       "db = \"firebird://SYSDBA:s3@cr@t@dms/base\"\r\nhome = '/from/file'\r\n"
-      "intake-every = 60\r\ncodepage = CP1252\r\nretry-delay = 5000\r\n");
-  const CliRun run = settings("--config " + conf + " --home /from/option config",
-                              "VORNLEADS_HOME=/from/env VORNLEADS_INTAKE_EVERY=120");
+      "intake-every = 60\r\ncodepage = CP1252\r\nretry-delay = 5000\r\nlock-timeout = 5\r\n");
+  const CliRun run =
+      settings("--config " + conf + " --home /from/option --connect-timeout 7 config",
+               "VORNLEADS_HOME=/from/env VORNLEADS_INTAKE_EVERY=120 VORNLEADS_LOCK_TIMEOUT=9");
   ASSERT_EQ(run.status, 0) << run.err;
   for (const std::string& line : std::vector<std::string>{
            "db = firebird://SYSDBA:***@dms/base ", "(file " + conf + ":3)", "home = /from/option",
            "(option --home)", "intake-every = 120", "(environment VORNLEADS_INTAKE_EVERY)",
            "codepage = CP1252", "(file " + conf + ":6)", "resend-every = 900", "(default)",
-           "retry-delay = 5000", "log-keep-days = 90"}) {
+           "retry-delay = 5000", "log-keep-days = 90", "lock-timeout = 9",
+           "(environment VORNLEADS_LOCK_TIMEOUT)", "connect-timeout = 7",
+           "(option --connect-timeout)"}) {
     EXPECT_NE(run.out.find(line), std::string::npos) << line << "\n" << run.out;
   }
   const CliRun json = settings("--config " + conf + " config --json",
@@ -63,22 +66,40 @@ TEST_F(CliConfigTest, OptionBeatsEnvironmentBeatsFileBeatsDefault) {
   EXPECT_EQ(settings("config", "VORNLEADS_RESEND_EVERY=never").status, 2);
 }
 
-TEST_F(CliConfigTest, BadLinesAreUsageErrorsNamingFileLineAndKey) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"[vornleads]\nbogus = 1\n", ":2: unknown key bogus"},
-      {"[vornleads]\n\nresend-every = soon\n", ":3: key resend-every: \"soon\" is not seconds"},
-      {"[vornleads]\nreceive-timeout-ms = -5\n", ":2: key receive-timeout-ms"},
-      {"[vornleads]\njust words\n", ":2: expected \"key = value\""},
-      {"db = x\n", ":1: key db outside the [vornleads] section"},
-      {"[vornleads]\ndb = a.fdb\n; again\ndb = b.fdb\n",
-       ":4: key db given twice, on lines 2 and 4"},
-      {"[vornleads]\nlog-keep-days = -1\n", ":2: key log-keep-days: \"-1\" is not a number"},
+// Each bad value names its setting and where it came from: the file (and line, both lines of
+// a key given twice), the option or the environment variable.
+TEST_F(CliConfigTest, BadValuesAreUsageErrorsNamingTheSettingAndItsSource) {
+  const std::string seconds = "\" is not a whole number of seconds, 1 or more";
+  const struct {
+    std::string text, arguments, environment, message;
+  } cases[] = {
+      {"[vornleads]\nbogus = 1\n", "", "", "{conf}:2: unknown key bogus"},
+      {"[vornleads]\n\nresend-every = soon\n", "", "",
+       "{conf}:3: key resend-every: \"soon\" is not seconds"},
+      {"[vornleads]\nreceive-timeout-ms = -5\n", "", "", "{conf}:2: key receive-timeout-ms"},
+      {"[vornleads]\njust words\n", "", "", "{conf}:2: expected \"key = value\""},
+      {"db = x\n", "", "", "{conf}:1: key db outside the [vornleads] section"},
+      {"[vornleads]\ndb = a.fdb\n; again\ndb = b.fdb\n", "", "",
+       "{conf}:4: key db given twice, on lines 2 and 4"},
+      {"[vornleads]\nlog-keep-days = -1\n", "", "",
+       "{conf}:2: key log-keep-days: \"-1\" is not a number of days"},
+      {"[vornleads]\nlock-timeout = 0\n", "", "", "{conf}:2: key lock-timeout: \"0" + seconds},
+      {"[vornleads]\nconnect-timeout = 1.5\n", "", "",
+       "{conf}:2: key connect-timeout: \"1.5" + seconds},
+      {"", "--lock-timeout -3", "", "option --lock-timeout: \"-3" + seconds},
+      {"", "--connect-timeout soon", "", "option --connect-timeout: \"soon" + seconds},
+      {"", "", "VORNLEADS_LOCK_TIMEOUT=0", "environment VORNLEADS_LOCK_TIMEOUT: \"0" + seconds},
+      {"", "", "VORNLEADS_CONNECT_TIMEOUT=30s",
+       "environment VORNLEADS_CONNECT_TIMEOUT: \"30s" + seconds},
+      {"", "", "VORNLEADS_RETRY_DELAY=soon", "environment VORNLEADS_RETRY_DELAY: \"soon"},
   };
-  for (const auto& [text, message] : cases) {
-    const std::string conf = file(text);
-    const CliRun run = settings("--config " + conf + " config");
-    EXPECT_EQ(run.status, 2) << text;
-    EXPECT_NE(run.err.find(conf + message), std::string::npos) << run.err;
+  for (const auto& c : cases) {
+    const std::string conf = file(c.text.empty() ? "[vornleads]\n" : c.text);
+    std::string message = c.message;
+    if (message.rfind("{conf}", 0) == 0) message.replace(0, 6, conf);
+    const CliRun run = settings("--config " + conf + " " + c.arguments + " config", c.environment);
+    EXPECT_EQ(run.status, 2) << c.text << c.arguments << c.environment;
+    EXPECT_NE(run.err.find(message), std::string::npos) << message << "\n" << run.err;
   }
   // Not a file that can be read: an error with the system's reason, never the defaults.
   for (const auto& [path, reason] :
