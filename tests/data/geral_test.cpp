@@ -280,7 +280,7 @@ TEST(ConnectionUri, MaskPasswordWhateverItHolds) {
       {"https://svc:t0k:en@leads.example/soap", "https://svc:***@leads.example/soap"},
       {"/var/lib/vornleads/dms.fdb", "/var/lib/vornleads/dms.fdb"},
       {"odbc:DSN=x;Password=a;b=1", "odbc:DSN=x;Password=***;b=1"},
-      {"odbc:pwd=a;PASSWORD = b;UID=u", "odbc:pwd=***;PASSWORD = ***;UID=u"},
+      {"odbc:pwd=a;PASSWORD = b;UID=u", "odbc:pwd=***;PASSWORD =***;UID=u"},
       {"odbc:DSN=x;PWD={se;cr}}et};UID=u", "odbc:DSN=x;PWD=***;UID=u"},
       {"odbc:DSN=x;XPWD=a;PWDX=b", "odbc:DSN=x;XPWD=a;PWDX=b"},  // other keys
   };
