@@ -1,13 +1,22 @@
 #include "settings.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <sstream>
 #include <stdexcept>
 
+#include "data/file_descriptor.h"
+
+#include "vornleads/data/password_mask.h"
 #include "vornleads/error.h"
 
 namespace vornleads::cli {
@@ -38,6 +47,14 @@ bool seconds(const std::string& value) {
          number <= 31536000.0;
 }
 
+bool milliseconds(const std::string& value) {
+  if (value.empty() || value.size() > 9) return false;
+  return std::all_of(value.begin(), value.end(),
+                     [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; });
+}
+
+bool days(const std::string& value) { return milliseconds(value) && std::stol(value) <= 36500; }
+
 bool port(const std::string& value) {
   if (value.empty() || value.size() > 5) return false;
   for (char c : value) {
@@ -66,6 +83,10 @@ const Definition kDefinitions[] = {
      "a positive number of bytes"},
     {"status-port", "VORNLEADS_STATUS_PORT", "", port, "a port number, 0 to 65535"},
     {"status-bind", "VORNLEADS_STATUS_BIND", "127.0.0.1", anyText, "an address"},
+    {"retry-delay", "VORNLEADS_RETRY_DELAY", "30000", milliseconds,
+     "a number of milliseconds, 0 or more"},
+    {"log-keep-days", "VORNLEADS_LOG_KEEP_DAYS", "90", days,
+     "a number of days, 0 (keep every log file) to 36500"},
     {"lock-timeout", "VORNLEADS_LOCK_TIMEOUT", "60", positiveInteger,
      "a whole number of seconds, 1 or more"},
     {"connect-timeout", "VORNLEADS_CONNECT_TIMEOUT", "30", positiveInteger,
@@ -92,11 +113,47 @@ std::string trimmed(const std::string& text) {
   return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
 }
 
+// The whole text of the configuration file; VornError with the system's reason when it is no
+// regular file that can be read (a directory would otherwise read as an empty file).
+std::string fileText(const std::string& path) {
+  const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  struct stat status {};
+  int error = file.valid() ? 0 : errno;
+  if (error == 0 && fstat(file.get(), &status) != 0) error = errno;
+  if (error == 0 && !S_ISREG(status.st_mode)) error = S_ISDIR(status.st_mode) ? EISDIR : EINVAL;
+  std::string text;
+  char buffer[4096];
+  for (ssize_t n = 0; error == 0 && (n = ::read(file.get(), buffer, sizeof buffer)) != 0;) {
+    if (n < 0) {
+      if (errno != EINTR) error = errno;
+      continue;
+    }
+    text.append(buffer, static_cast<size_t>(n));
+  }
+  if (error != 0) {
+    throw VornError("cannot read the configuration file " + path + ": " +
+                    (error == EINVAL ? "not a regular file" : std::strerror(error)));
+  }
+  return text;
+}
+
+// A value in matching double or single quotes, without them.
+std::string unquoted(const std::string& value) {
+  if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+      value.back() == value.front()) {
+    return value.substr(1, value.size() - 2);
+  }
+  return value;
+}
+
 // key -> (value, "file F:N") of the configuration file; usage errors name file, line and key.
 std::map<std::string, SettingValue> readFile(const std::string& path) {
-  std::ifstream in(path);
-  if (!in) throw VornError("cannot read the configuration file " + path);
+  std::string content = fileText(path);
+  // A byte-order mark (as Notepad writes UTF-8) is no part of the first line.
+  if (content.rfind("\xEF\xBB\xBF", 0) == 0) content.erase(0, 3);
+  std::istringstream in(content);
   std::map<std::string, SettingValue> read;
+  std::map<std::string, int> lineOf;
   std::string line;
   std::string section;
   for (int number = 1; std::getline(in, line); ++number) {
@@ -116,12 +173,17 @@ std::map<std::string, SettingValue> readFile(const std::string& path) {
       throw CLI::ValidationError(where + ": expected \"key = value\", found \"" + text + "\"");
     }
     const std::string key = trimmed(text.substr(0, equals));
-    const std::string value = trimmed(text.substr(equals + 1));
+    const std::string value = unquoted(trimmed(text.substr(equals + 1)));
     const Definition* known = definition(key);
     if (section.empty()) {
       throw CLI::ValidationError(where + ": key " + key + " outside the [vornleads] section");
     }
     if (known == nullptr) throw CLI::ValidationError(where + ": unknown key " + key);
+    if (lineOf.count(key)) {
+      throw CLI::ValidationError(where + ": key " + key + " given twice, on lines " +
+                                 std::to_string(lineOf[key]) + " and " + std::to_string(number));
+    }
+    lineOf[key] = number;
     if (!known->valid(value)) {
       throw CLI::ValidationError(where + ": key " + key + ": \"" + value + "\" is not " +
                                  known->expected);
@@ -203,6 +265,17 @@ ConnectionOptions Settings::connection() const {
   return options;
 }
 
+nlohmann::ordered_json Settings::json() const {
+  nlohmann::ordered_json settings = nlohmann::ordered_json::object();
+  for (const Definition& d : kDefinitions) {
+    const SettingValue& setting = values_.at(d.key);
+    settings[d.key] = {{"value", maskPassword(setting.value)},
+                       {"source", setting.source},
+                       {"variable", d.variable}};
+  }
+  return settings;
+}
+
 std::vector<std::string> Settings::describe() const {
   std::vector<std::string> lines;
   for (const Definition& d : kDefinitions) {
@@ -214,33 +287,6 @@ std::vector<std::string> Settings::describe() const {
     lines.push_back(line + "(" + setting.source + ")");
   }
   return lines;
-}
-
-std::string maskPassword(const std::string& text) {
-  std::string masked = text;
-  // scheme://user:password@host...
-  const size_t scheme = masked.find("://");
-  if (scheme != std::string::npos) {
-    const size_t start = scheme + 3;
-    const size_t at = masked.find('@', start);
-    const size_t slash = masked.find('/', start);
-    const size_t colon = masked.find(':', start);
-    if (at != std::string::npos && (slash == std::string::npos || at < slash) &&
-        colon != std::string::npos && colon < at) {
-      masked.replace(colon + 1, at - colon - 1, "***");
-    }
-  }
-  // ODBC: ...;PWD=password;...
-  std::string upper;
-  for (char c : masked) upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  for (size_t pwd = upper.find("PWD="); pwd != std::string::npos;
-       pwd = upper.find("PWD=", pwd + 1)) {
-    if (pwd != 0 && masked[pwd - 1] != ';' && masked[pwd - 1] != ' ') continue;
-    const size_t end = std::min(masked.find(';', pwd), masked.size());
-    masked.replace(pwd + 4, end - pwd - 4, "***");
-    upper.replace(pwd + 4, end - pwd - 4, "***");
-  }
-  return masked;
 }
 
 }  // namespace vornleads::cli

@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "vornleads/data/password_mask.h"
 #include "vornleads/error.h"
 
 namespace vornleads {
@@ -58,10 +59,6 @@ Credentials splitCredentials(const std::string& authorityAndPath) {
   return credentials;
 }
 
-std::string withoutPassword(const std::string& scheme, const Credentials& credentials) {
-  return scheme + (credentials.present ? credentials.user + "@" : "") + credentials.rest;
-}
-
 ConnectionTarget firebirdEmbedded(const std::string& path, const std::string& uri) {
   if (path.empty()) throw DatabaseError("No database path in \"" + uri + "\"", "");
   ConnectionTarget target;
@@ -75,7 +72,7 @@ ConnectionTarget firebirdEmbedded(const std::string& path, const std::string& ur
 
 ConnectionTarget firebirdServer(const std::string& uri) {
   const Credentials credentials = splitCredentials(uri.substr(std::string("firebird://").size()));
-  const std::string description = withoutPassword("firebird://", credentials);
+  const std::string description = maskPassword(uri);
   const size_t slash = credentials.rest.find('/');
   if (slash == std::string::npos || slash == 0 || slash + 1 == credentials.rest.size()) {
     throw DatabaseError("Malformed Firebird server URI \"" + description +
@@ -112,33 +109,19 @@ ConnectionTarget odbc(const std::string& uri) {
   target.connectString = uri.substr(std::string("odbc:").size());
   if (target.connectString.empty())
     throw DatabaseError("No ODBC connection string in \"odbc:\"", "");
-  // PWD=...; (or Password=...;) is the password of an ODBC connection string.
-  std::string description = target.connectString;
-  std::string upper = description;
-  for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-  for (const std::string key : {"PWD=", "PASSWORD="}) {
-    size_t position = 0;
-    while ((position = upper.find(key, position)) != std::string::npos) {
-      if (position > 0 && upper[position - 1] != ';' && upper[position - 1] != ' ') {
-        position += key.size();
-        continue;
-      }
-      const size_t begin = position + key.size();
-      size_t end = description.find(';', begin);
-      if (end == std::string::npos) end = description.size();
-      target.password = description.substr(begin, end - begin);
-      description.replace(begin, end - begin, "***");
-      upper.replace(begin, end - begin, "***");
-      position = begin + 3;
-    }
+  // The last PWD= or Password= is the one the driver takes.
+  const std::vector<TextSpan> passwords = passwordSpans(target.connectString);
+  if (!passwords.empty()) {
+    target.password = target.connectString.substr(passwords.back().begin, passwords.back().size);
   }
+  const std::string description = maskPassword(target.connectString);
   target.description = "odbc:" + description;
   return target;
 }
 
 ConnectionTarget oracle(const std::string& uri) {
   const Credentials credentials = splitCredentials(uri.substr(std::string("oracle://").size()));
-  const std::string description = withoutPassword("oracle://", credentials);
+  const std::string description = maskPassword(uri);
   if (!credentials.present || credentials.rest.empty()) {
     throw DatabaseError(
         "Malformed Oracle URI \"" + description + "\": expected oracle://USER:PASSWORD@SERVICE",

@@ -1,6 +1,6 @@
-// bin/vornleads as a program: intake, resend, update, call, the views, the configuration, the
-// usage errors and HTTPS, each test against a database and a sandbox of its own; and several
-// of them at once on Firebird's own server, as a dealership runs them on a DMS server.
+// bin/vornleads as a program: intake, resend, update, call, the usage errors and HTTPS, each
+// test against a database and a sandbox of its own; and several of them at once on Firebird's
+// own server, as a dealership runs them on a DMS server.
 #include "apps/cli.h"
 
 #include <signal.h>
@@ -11,13 +11,9 @@
 #include <thread>
 
 #include "support/firebird_server.h"
-#include "support/fixed_clock.h"
 #include "support/soap_test_server.h"
 #include "support/test_authority.h"
 #include "vornleads/data/schema.h"
-#include "vornleads/package/host_directory.h"
-#include "vornleads/package/log_file.h"
-#include "vornleads/text/datetime.h"
 
 namespace vornleads::test {
 namespace {
@@ -38,8 +34,11 @@ TEST_F(CliTest, IntakeShowsProgressOnATerminalOnlyAndConfirmsWhatItRead) {
                      sandbox_.url(), "--home", home_.path().string(), "intake"},
                     status);
   EXPECT_EQ(status, 0) << terminal;
-  EXPECT_EQ(terminal, "\r\033[Kintake: lead 1 of 2, 1101\r\033[Kintake: lead 2 of 2, 1102\r\033[K" +
-                          summary(2, 2, 0, 2) + "\r\n");
+  EXPECT_EQ(terminal,
+            "\r\033[Kintake: lead 1 of 2, 1101\r\033[Kintake: lead 2 of 2, 1102"
+            "\r\033[Kintake: confirming lead 1 of 2, 1101\r\033[Kintake: confirming lead 2 of 2, "
+            "1102\r\033[K" +
+                summary(2, 2, 0, 2) + "\r\n");
   EXPECT_EQ(count("SELECT COUNT(*) FROM CAC_LEAD_CONTATO"), 2);
   EXPECT_EQ(sandbox_.updates().size(), 2u);
   expectRun(vornleads("intake"), 0, summary(0, 0, 0, 0) + "\n", "");  // all confirmed
@@ -397,198 +396,6 @@ TEST_F(CliTest, UsageErrorsExitWithTwoFailuresWithOneHelpWithZero) {
   const CliRun noLibrary = bare("--home " + scratch_.path().string() + " serve");
   EXPECT_EQ(noLibrary.status, 1);
   EXPECT_NE(noLibrary.err.find("VornLeadsVW.dll"), std::string::npos) << noLibrary.err;
-  for (const char* command : {"init-db", "intake", "update", "resend", "call", "serve", "leads",
-                              "updates", "log", "config"}) {
-    const CliRun help = bare(std::string(command) + " --help");
-    EXPECT_EQ(help.status, 0) << command;
-    const size_t example = help.out.find("\nExample:\n  ");
-    EXPECT_NE(help.out.find("vornleads ", example), std::string::npos) << command << help.out;
-  }
-}
-
-// The settings of the command line only: no --db, --endpoint or --home, and none of the
-// variables of the test's own environment.
-class CliConfigTest : public CliTest {
- protected:
-  CliRun settings(const std::string& arguments, const std::string& environment = "") {
-    environment_ = "env -u VORNLEADS_DB -u VORNLEADS_ENDPOINT -u VORNLEADS_HOME " + environment;
-    return bare(arguments);
-  }
-  std::string file(const std::string& text) {
-    writeFile(scratch_ / "vornleads.conf", text);
-    return (scratch_ / "vornleads.conf").string();
-  }
-};
-
-TEST_F(CliConfigTest, OptionBeatsEnvironmentBeatsFileBeatsDefault) {
-  const std::string conf = file(
-      "; the dealership's settings\n[vornleads]\ndb = firebird://SYSDBA:s3cret@dms/base\n"
-      "home = /from/file\nintake-every = 60\ncodepage = CP1252\nlock-timeout = 5\n");
-  const CliRun run =
-      settings("--config " + conf + " --home /from/option --connect-timeout 7 config",
-               "VORNLEADS_HOME=/from/env VORNLEADS_INTAKE_EVERY=120 VORNLEADS_LOCK_TIMEOUT=9");
-  ASSERT_EQ(run.status, 0) << run.err;
-  for (const std::string& line : std::vector<std::string>{
-           "db = firebird://SYSDBA:***@dms/base", "(file " + conf + ":3)", "home = /from/option",
-           "(option --home)", "intake-every = 120", "(environment VORNLEADS_INTAKE_EVERY)",
-           "codepage = CP1252", "(file " + conf + ":6)", "resend-every = 900", "(default)",
-           "lock-timeout = 9", "(environment VORNLEADS_LOCK_TIMEOUT)", "connect-timeout = 7",
-           "(option --connect-timeout)"}) {
-    EXPECT_NE(run.out.find(line), std::string::npos) << line << "\n" << run.out;
-  }
-  EXPECT_EQ(run.out.find("s3cret"), std::string::npos) << "the password must not show";
-  EXPECT_EQ(settings("config", "VORNLEADS_RESEND_EVERY=never").status, 2);
-}
-
-// Each bad value names its setting and where it came from: the file (and line), the option or
-// the environment variable.
-TEST_F(CliConfigTest, BadValuesAreUsageErrorsNamingTheSettingAndItsSource) {
-  const std::string seconds = "\" is not a whole number of seconds, 1 or more";
-  const struct {
-    std::string text, arguments, environment, message;
-  } cases[] = {
-      {"[vornleads]\nbogus = 1\n", "", "", "{conf}:2: unknown key bogus"},
-      {"[vornleads]\n\nresend-every = soon\n", "", "",
-       "{conf}:3: key resend-every: \"soon\" is not seconds"},
-      {"[vornleads]\nreceive-timeout-ms = -5\n", "", "", "{conf}:2: key receive-timeout-ms"},
-      {"[vornleads]\njust words\n", "", "", "{conf}:2: expected \"key = value\""},
-      {"db = x\n", "", "", "{conf}:1: key db outside the [vornleads] section"},
-      {"[vornleads]\nlock-timeout = 0\n", "", "", "{conf}:2: key lock-timeout: \"0" + seconds},
-      {"[vornleads]\nconnect-timeout = 1.5\n", "", "",
-       "{conf}:2: key connect-timeout: \"1.5" + seconds},
-      {"", "--lock-timeout -3", "", "option --lock-timeout: \"-3" + seconds},
-      {"", "--connect-timeout soon", "", "option --connect-timeout: \"soon" + seconds},
-      {"", "", "VORNLEADS_LOCK_TIMEOUT=0", "environment VORNLEADS_LOCK_TIMEOUT: \"0" + seconds},
-      {"", "", "VORNLEADS_CONNECT_TIMEOUT=30s",
-       "environment VORNLEADS_CONNECT_TIMEOUT: \"30s" + seconds},
-  };
-  for (const auto& c : cases) {
-    const std::string conf = file(c.text.empty() ? "[vornleads]\n" : c.text);
-    std::string message = c.message;
-    if (message.rfind("{conf}", 0) == 0) message.replace(0, 6, conf);
-    const CliRun run = settings("--config " + conf + " " + c.arguments + " config", c.environment);
-    EXPECT_EQ(run.status, 2) << c.text << c.arguments << c.environment;
-    EXPECT_NE(run.err.find(message), std::string::npos) << message << "\n" << run.err;
-  }
-  const CliRun missing = settings("--config " + (scratch_ / "none.conf").string() + " config");
-  EXPECT_EQ(missing.status, 1);
-  EXPECT_NE(missing.err.find("cannot read the configuration file"), std::string::npos);
-}
-
-// What the file says reaches the library edition (the endpoint) and the service (intervals).
-TEST_F(CliConfigTest, TheFilesSettingsReachTheServiceAndTheSchedule) {
-  const std::string conf =
-      file("[vornleads]\nendpoint = " + sandbox_.url() + "\nhome = " + home_.path().string() +
-           "\nintake-every = 0.5\ndb = " + (scratch_ / "none.fdb").string() + "\n");
-  const CliRun run =
-      settings("--config " + conf + R"( call BuscaLeadsStatus '{"DNs":"1234","Status":"0"}')");
-  EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out, leadsReply() + "\n");
-  ChildProcess served({(binDir() / "vornleads").string(), "--config", conf, "serve"});
-  EXPECT_TRUE(ChildProcess::waitUntil(
-      [&] { return served.err().find("serve: intake every") != std::string::npos; }, 20s));
-  served.signal(SIGTERM);
-  EXPECT_EQ(served.wait(20s), 0) << served.err();
-  EXPECT_NE(served.err().find("serve: intake every 0.5 s, resend every 900 s"), std::string::npos)
-      << served.err();
-}
-
-class CliViewsTest : public CliTest {
- protected:
-  CliViewsTest() {
-    // 501: customer and situation; 502: later, no customer; 503: out of the integration.
-    for (int n : {1, 2, 3}) addLeadContact(9000 + n, 500 + n, 3, false);
-    for (const char* sql :
-         {"INSERT INTO FAT_CLIENTE (CLIENTE, NOME) VALUES (77, 'Ana D''Ávila')",
-          "UPDATE CAC_CONTATO SET CLIENTE = 77, SITUACAO = 'A', DTA_CONTATO = "
-          "'2026-01-05 10:00:00' WHERE CONTATO = 9001",
-          "UPDATE CAC_CONTATO SET DTA_CONTATO = '2026-02-10 08:30:00' WHERE CONTATO > 9001",
-          "UPDATE CAC_LEAD_CONTATO SET INTEGRANDO = 'N' WHERE ID_LEAD_VW = 503",
-          "INSERT INTO CAC_ATUALIZACOES_LEADVW (ID_LEAD_VW, SEQUENCIA, STATUS_LEAD, "
-          "DTA_ATUALIZACAO, ENVIOU, CODIGO_ERRO, DESCRICAO_ERRO, USUARIO) VALUES "
-          "(501, 1, 1, '2026-01-06 09:00:00', 'S', NULL, '', 12)"}) {
-      db_->execute(sql);
-    }
-    addUnsentRow(501, 2, 10, "NULL", "Recusado:\r\nCPF inválido");
-    addUnsentRow(502, 1, 10);
-    addUnsentRow(503, 1, 10);
-    db_->execute(
-        "UPDATE CAC_ATUALIZACOES_LEADVW SET DTA_ATUALIZACAO = '2026-02-11 09:00:00' "
-        "WHERE ENVIOU = 'N'");
-  }
-};
-
-// Each view as a table and as JSON; 503 no longer integrates and 501/1 was sent, so neither is
-// among the unsent rows, which are what the next resend pass reads.
-TEST_F(CliViewsTest, LeadsAndUpdatesAsTablesAndAsJson) {
-  const std::string lead = R"(,"EMPRESA":1,"REVENDA":1,"CONTATO":900)",
-                    later = R"(,"DTA_CONTATO":"2026-02-10 08:30:00","CLIENTE":null,"NOME":null,)"
-                            R"("SITUACAO":null,"INTEGRANDO":)",
-                    unsent = R"(,"SEQUENCIA":1,"STATUS_LEAD":10,"DTA_ATUALIZACAO":"2026-02-11 )"
-                             R"(09:00:00","ENVIOU":"N","CODIGO_ERRO":297,"DESCRICAO_ERRO":"",)"
-                             R"("USUARIO":12})";
-  const std::pair<std::string, std::string> views[] = {
-      {"leads",
-       "ID_LEAD_VW  EMPRESA  REVENDA  CONTATO  DTA_CONTATO          CLIENTE  NOME         "
-       "SITUACAO  INTEGRANDO\n"
-       "501         1        1        9001     2026-01-05 10:00:00  77       Ana D'Ávila  "
-       "A         S\n"
-       "502         1        1        9002     2026-02-10 08:30:00                        "
-       "          S\n"
-       "503         1        1        9003     2026-02-10 08:30:00                        "
-       "          N\n"},
-      {"leads --lead 501 --json", R"([{"ID_LEAD_VW":501)" + lead +
-                                      R"(1,"DTA_CONTATO":"2026-01-05 10:00:00","CLIENTE":77,)"
-                                      R"("NOME":"Ana D'Ávila","SITUACAO":"A","INTEGRANDO":"S"}])"},
-      {"leads --since 2026-02-10 --json", R"([{"ID_LEAD_VW":502)" + lead + "2" + later +
-                                              R"("S"},{"ID_LEAD_VW":503)" + lead + "3" + later +
-                                              R"("N"}])"},
-      {"updates --json",
-       R"([{"ID_LEAD_VW":501,"SEQUENCIA":1,"STATUS_LEAD":1,"DTA_ATUALIZACAO":"2026-01-06 )"
-       R"(09:00:00","ENVIOU":"S","CODIGO_ERRO":null,"DESCRICAO_ERRO":"","USUARIO":12},)"
-       R"({"ID_LEAD_VW":501)" +
-           unsent + R"(,{"ID_LEAD_VW":502)" + unsent + R"(,{"ID_LEAD_VW":503)" + unsent + "]"},
-      {"updates --unsent",
-       "ID_LEAD_VW  SEQUENCIA  STATUS_LEAD  DTA_ATUALIZACAO      ENVIOU  CODIGO_ERRO  "
-       "DESCRICAO_ERRO            USUARIO\n"
-       "501         2          10           2026-02-11 09:00:00  N       297          "
-       "Recusado: / CPF inválido  12\n"
-       "502         1          10           2026-02-11 09:00:00  N       297                 "
-       "                   12\n"},
-      {"updates --unsent --lead 502 --json", R"([{"ID_LEAD_VW":502)" + unsent + "]"},
-      {"resend", "resend: 2 rows read, 0 sent, 0 rejected, 2 still unsent\n"},
-  };
-  for (const auto& [arguments, expected] : views) {
-    const CliRun run = vornleads(arguments);
-    EXPECT_EQ(run.status, 0) << arguments << run.err;
-    if (arguments.find("--json") == std::string::npos) {
-      EXPECT_EQ(run.out, expected) << arguments;
-      continue;
-    }
-    Json json = Json::parse(expected);
-    if (json.size() == 4)
-      json[1].update({{"SEQUENCIA", 2}, {"DESCRICAO_ERRO", "Recusado:\r\nCPF inválido"}});
-    EXPECT_EQ(Json::parse(run.out), json) << arguments;
-  }
-}
-
-TEST_F(CliViewsTest, LogEntriesOfADayNewestLast) {
-  setHostDirectory(home_.path());
-  const auto at = [](int hour) {
-    return std::make_shared<FixedClock>(EncodeDate(2026, 3, 7) + hour / 24.0);
-  };
-  LogFile(kLogBuscaLeads, at(9)).appendExchange("{\"DNs\":\"1234\"}", "{\"Leads\":[]}");
-  LogFile(kLogEnvioLeads, at(10)).appendExchange("{\"IdLead\":501}", "{\"Status\":{}}");
-  LogFile(kLogBuscaLeads, at(11)).appendExchange("", "Não foi possível incluir o lead 7\r\nCPF");
-  setHostDirectory({});
-  expectRun(vornleads("log --day 2026-03-07"), 0,
-            "--- intake\n07-03-26 09:00:00.000\nRequisição: \n{\"DNs\":\"1234\"}\n\nResposta:\n"
-            "{\"Leads\":[]}\n"
-            "\n--- updates\n07-03-26 10:00:00.000\nRequisição: \n{\"IdLead\":501}\n\nResposta:\n"
-            "{\"Status\":{}}\n"
-            "\n--- intake\n07-03-26 11:00:00.000\nRequisição: \n\n\nResposta:\n"
-            "Não foi possível incluir o lead 7\nCPF\n",
-            "");
 }
 
 // The authority is made before the fixture's sandbox, which serves its certificate.

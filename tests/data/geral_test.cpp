@@ -14,6 +14,7 @@
 #include "fixture.h"
 #include "vornleads/data/formata_string.h"
 #include "vornleads/data/insert_builder.h"
+#include "vornleads/data/password_mask.h"
 #include "vornleads/data/sql_value.h"
 
 namespace vornleads {
@@ -247,15 +248,15 @@ TEST(ConnectionUri, TargetsOfEachKind) {
        "charset=UTF8|/var/dms/dms.fdb|"},
       {"firebird://SYSDBA:p%40ss%3Aw0rd@dbhost:3051//var/db/dms.fdb", "Firebird|firebird|"
        "service=\"dbhost/3051:/var/db/dms.fdb\" user=\"SYSDBA\" password=\"p@ss:w0rd\" "
-       "charset=UTF8|firebird://SYSDBA@dbhost:3051//var/db/dms.fdb|p@ss:w0rd"},
+       "charset=UTF8|firebird://SYSDBA:***@dbhost:3051//var/db/dms.fdb|p@ss:w0rd"},
       {"firebird://u:p@dbhost/employee", "Firebird|firebird|service=\"dbhost:employee\" "
-       "user=\"u\" password=\"p\" charset=UTF8|firebird://u@dbhost/employee|p"},
+       "user=\"u\" password=\"p\" charset=UTF8|firebird://u:***@dbhost/employee|p"},
       {"odbc:DRIVER={FreeTDS};UID=vorn;PWD=s3cr3t;", "MSSQL|odbc|DRIVER={FreeTDS};UID=vorn;"
        "PWD=s3cr3t;|odbc:DRIVER={FreeTDS};UID=vorn;PWD=***;|s3cr3t"},
       {"odbc:PWD=a1;DSN=x; Password=b2;XPWD=c3", "MSSQL|odbc|PWD=a1;DSN=x; Password=b2;XPWD=c3|"
        "odbc:PWD=***;DSN=x; Password=***;XPWD=c3|b2"},
       {"oracle://vorn:tiger@dmsprod", "ORACLE|oracle|service=dmsprod user=vorn password=tiger|"
-       "oracle://vorn@dmsprod|tiger"}};
+       "oracle://vorn:***@dmsprod|tiger"}};
   // clang-format on
   for (const auto& [uri, expected] : casos) {
     const ConnectionTarget t = parseConnectionUri(uri);
@@ -266,11 +267,31 @@ TEST(ConnectionUri, TargetsOfEachKind) {
   EXPECT_EQ("nothing to hide", scrubPassword("nothing to hide", ""));
 }
 
+// The masking of every connection text a program shows: the connection layer's description
+// and the settings use this one rule.
+TEST(ConnectionUri, MaskPasswordWhateverItHolds) {
+  const std::pair<const char*, const char*> casos[] = {
+      {"firebird://u:Pa@ss@h/x", "firebird://u:***@h/x"},  // the last "@" ends the password
+      {"firebird://u:p@h/data@2024.fdb", "firebird://u:***@h/data@2024.fdb"},
+      {"firebird://u:p/w@h/x", "firebird://u:***@h/x"},  // a "/" in the password
+      {"firebird://u:@h/x", "firebird://u:***@h/x"},
+      {"firebird://SYSDBA@h/x", "firebird://SYSDBA@h/x"},  // no password
+      {"firebird://h:3050/employee", "firebird://h:3050/employee"},
+      {"https://svc:t0k:en@leads.example/soap", "https://svc:***@leads.example/soap"},
+      {"/var/lib/vornleads/dms.fdb", "/var/lib/vornleads/dms.fdb"},
+      {"odbc:DSN=x;Password=a;b=1", "odbc:DSN=x;Password=***;b=1"},
+      {"odbc:pwd=a;PASSWORD = b;UID=u", "odbc:pwd=***;PASSWORD =***;UID=u"},
+      {"odbc:DSN=x;PWD={se;cr}}et};UID=u", "odbc:DSN=x;PWD=***;UID=u"},
+      {"odbc:DSN=x;XPWD=a;PWDX=b", "odbc:DSN=x;XPWD=a;PWDX=b"},  // other keys
+  };
+  for (const auto& [text, masked] : casos) EXPECT_EQ(masked, maskPassword(text)) << text;
+}
+
 TEST(ConnectionUri, RefusalsNeverShowThePassword) {
   // Port 1 on the loopback refuses at once; no ODBC driver is installed on the build machine.
   const std::vector<std::pair<std::string, std::string>> casos = {
       {"firebird://u:segredo@host",
-       "Malformed Firebird server URI \"firebird://u@host\": expected "
+       "Malformed Firebird server URI \"firebird://u:***@host\": expected "
        "firebird://USER:PASSWORD@HOST[:PORT]/PATH"},
       {"oracle://", "Malformed Oracle URI \"oracle://\": expected oracle://USER:PASSWORD@SERVICE"},
       {"mysql://root:segredo@host/db",
@@ -278,9 +299,9 @@ TEST(ConnectionUri, RefusalsNeverShowThePassword) {
        "odbc: or oracle://"},
       {"a\"b.fdb", "The path of a Firebird database cannot contain a double quote: a\"b.fdb"},
       {"oracle://vorn:segredo@dmsprod",
-       "Cannot open oracle://vorn@dmsprod: the Oracle backend is not available in this build"},
+       "Cannot open oracle://vorn:***@dmsprod: the Oracle backend is not available in this build"},
       {"firebird://SYSDBA:segredo@127.0.0.1:1/dms",
-       "Cannot open firebird://SYSDBA@127.0.0.1:1/dms: "},
+       "Cannot open firebird://SYSDBA:***@127.0.0.1:1/dms: "},
       {"odbc:DRIVER={Nenhum};UID=u;PWD=segredo", "Cannot open odbc:DRIVER={Nenhum};UID=u;PWD=***"}};
   for (const auto& [uri, message] : casos) {
     const std::string error = test::outcome([&] { OpenConnection(uri); });
