@@ -3,14 +3,13 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
-#include <chrono>
 #include <filesystem>
 #include <limits>
 #include <string>
-#include <thread>
 #include <tuple>
 
 #include "fixture.h"
+#include "support/soap_test_server.h"
 #include "vornleads/data/client_dataset.h"
 #include "vornleads/data/conexao_simplificada.h"
 #include "vornleads/data/dm_geral.h"
@@ -240,36 +239,13 @@ TEST_F(OnFirebird, EditAndAppendJoinTheCallersTransaction) {
   EXPECT_THROW(conexao.comitaTransacao(), VornError);
 }
 
-// A loopback HTTP server running on its own thread for the life of the object.
-class ServidorApi {
- public:
-  ServidorApi() {
-    porta_ = server_.bind_to_any_port("127.0.0.1");
-    thread_ = std::thread([this] { server_.listen_after_bind(); });
-    // stop() before the accept loop has started would be lost and join() would never return.
-    while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  ~ServidorApi() {
-    server_.stop();
-    thread_.join();
-  }
-  httplib::Server server_;
-  int porta_ = 0;
-  std::thread thread_;
-  std::string base() const { return "http://127.0.0.1:" + std::to_string(porta_); }
-};
-
 TEST_F(OnFirebird, DmsApiRequestsBodiesErrorsAndRefusedConnections) {
-  ServidorApi api;
-  httplib::Request recebida;
-  auto guarda = [&](const httplib::Request& req, httplib::Response& res) {
-    recebida = req;
-    res.set_content(req.has_header("Authorization") ? "auth" : "anon", "text/plain");
-  };
-  api.server_.Post("/VornDMS/api/VornDMS/clientes/10", guarda);
-  api.server_.Get("/estoque", [](const httplib::Request&, httplib::Response& res) {
-    res.status = 500;
-    res.set_content("falha interna " + std::string(400, 'x'), "text/plain");
+  test::SoapTestServer api;
+  api.answer([](const httplib::Request& req, httplib::Response& res) {
+    const bool estoque = req.path == "/estoque";
+    if (estoque) res.status = 500;
+    const std::string auth = req.has_header("Authorization") ? "auth" : "anon";
+    res.set_content(estoque ? "falha interna " + std::string(400, 'x') : auth, "text/plain");
   });
   connection_->execute("insert into GER_REVENDA (EMPRESA, REVENDA, URL_VORN_DMS) values (1, 2, '" +
                        api.base() + "/VornDMSPrincipal/api/VornDMSPrincipal')");
@@ -281,11 +257,15 @@ TEST_F(OnFirebird, DmsApiRequestsBodiesErrorsAndRefusedConnections) {
   TdmGeral dm(*connection_);
   EXPECT_EQ(api.base() + "/VornDMS/api/VornDMS", dm.ObterUrlApiVornDMS(1, 2));
   EXPECT_EQ("auth", dm.RequisicaoVornDMS("POST", "/clientes/10", "{\"nome\":\"ANA\"}", 1, 2, 99));
-  EXPECT_EQ("{\"nome\":\"ANA\"}", recebida.body);
-  EXPECT_EQ("application/json; charset=utf-8", recebida.get_header_value("Content-Type"));
-  EXPECT_EQ("99", recebida.get_header_value("X-VornDMS-Usuario"));
+  const test::ReceivedRequest recebida = api.lastRequest();
+  EXPECT_EQ("POST /VornDMS/api/VornDMS/clientes/10 {\"nome\":\"ANA\"}",
+            recebida.method + " " + recebida.path + " " + recebida.body);
   // Basic joao:secreta123, the stored password deciphered.
-  EXPECT_EQ("Basic am9hbzpzZWNyZXRhMTIz", recebida.get_header_value("Authorization"));
+  for (const auto& [header, value] : {std::pair{"Content-Type", "application/json; charset=utf-8"},
+                                      {"X-VornDMS-Usuario", "99"},
+                                      {"Authorization", "Basic am9hbzpzZWNyZXRhMTIz"}})
+    EXPECT_EQ(value, recebida.headers.count(header) ? recebida.headers.find(header)->second : "")
+        << header;
   EXPECT_EQ("Endereço da API do VornDMS não informado",
             outcome([&] { dm.RequisicaoVornDMS("GET", "x", "", 9, 9, 404); }));
   setDeCript(nullptr);
@@ -298,11 +278,8 @@ TEST_F(OnFirebird, DmsApiRequestsBodiesErrorsAndRefusedConnections) {
             outcome([&] {
               RequisicaoVornDMSUtils(api.base() + "//", "", "/estoque", "", "", "", 1, nullptr);
             }));
-  std::string fechado;
-  {
-    ServidorApi encerrado;
-    fechado = encerrado.base();
-  }
+  std::string fechado = test::refusingUrl();
+  fechado = fechado.substr(0, fechado.find("/soap"));
   EXPECT_EQ("Requisição à API do VornDMS (" + fechado + "): conexão recusada",
             outcome([&] { RequisicaoVornDMSUtils(fechado, "GET", "", "", "", "", 1, nullptr); }));
 }
