@@ -1,5 +1,5 @@
-// The routines without a database: Geral, values, INSERT statements, URIs, SQL scripts, and the
-// dialect check the recording tests rely on.
+// The routines without a database: Geral, INSERT statements, and the dialect check the
+// recording tests rely on.
 #include "vornleads/data/geral.h"
 
 #include <gtest/gtest.h>
@@ -10,14 +10,11 @@
 #include <tuple>
 #include <vector>
 
-#include "data/connection_uri.h"
-#include "data/schema_text.h"
-#include "fixture.h"
+#include "support/firebird_suite.h"
 #include "support/sql_dialect_check.h"
 #include "vornleads/data/formata_string.h"
 #include "vornleads/data/insert_builder.h"
-#include "vornleads/data/password_mask.h"
-#include "vornleads/data/sql_value.h"
+#include "vornleads/db/sql_value.h"
 
 namespace vornleads {
 namespace {
@@ -192,39 +189,7 @@ TEST(TextHelpers, StringsNumbersAndTruncation) {
     EXPECT_DOUBLE_EQ(cut, TruncaValor(value, decimals)) << value;
 }
 
-TEST(SqlValue, ConversionsAsTheHostsFieldsMakeThem) {
-  // clang-format off
-  const std::vector<std::pair<SqlValue, std::string>> texto = {
-      {SqlValue(), ""}, {SqlValue::integer(-42), "-42"}, {SqlValue::real(1.5), "1,5"},
-      {SqlValue::date(EncodeDate(2024, 3, 5)), "05/03/2024"},
-      {SqlValue::dateTime(test::leadDate()), "05/03/2024 14:07:09"},
-      {SqlValue::dateTime(EncodeDate(2024, 3, 5)), "05/03/2024"}};
-  // Floats round half to even; text must hold an integer.
-  const std::vector<std::pair<SqlValue, std::string>> inteiro = {
-      {SqlValue(), "0"}, {SqlValue::real(2.5), "2"}, {SqlValue::real(3.5), "4"},
-      {SqlValue::real(-2.6), "-3"}, {SqlValue::text(" 12 "), "12"}, {SqlValue::text("-7"), "-7"},
-      {SqlValue::text("12a"), "\"12a\" is not a valid integer value"},
-      {SqlValue::text(""), "\"\" is not a valid integer value"},
-      {SqlValue::real(1e300), "\"1E300\" is not a valid integer value"}};
-  // clang-format on
-  for (const auto& [value, text] : texto) EXPECT_EQ(text, value.asString());
-  for (const auto& [value, text] : inteiro)
-    EXPECT_EQ(text, test::outcome([&] { return value.asInteger(); }));
-  EXPECT_EQ(1234.56, SqlValue::text("1.234,56").asFloat());
-  EXPECT_EQ("\"abc\" is not a valid floating point value",
-            test::outcome([] { SqlValue::text("abc").asFloat(); }));
-  EXPECT_EQ(test::leadDate(), SqlValue::text("05/03/2024 14:07:09").asDateTime());
-  EXPECT_EQ(EncodeDate(2024, 3, 5), SqlValue::date(EncodeDate(2024, 3, 5) + 0.75).asDateTime());
-  // Equal values need the same kind.
-  EXPECT_NE(SqlValue::date(45000), SqlValue::dateTime(45000));
-  EXPECT_NE(SqlValue::text(""), SqlValue());
-  SqlRowSet rows{{"EMPRESA", "NOME_FANTASIA"}, {{SqlValue::integer(1), SqlValue::text("Vorn")}}};
-  EXPECT_EQ(SqlValue::text("Vorn"), rows.value(0, "Nome_Fantasia"));
-  EXPECT_EQ("Field 'REVENDA' not found", test::outcome([&] { rows.columnIndex("REVENDA"); }));
-  EXPECT_EQ("Row 1 out of range", test::outcome([&] { rows.value(1, "EMPRESA"); }));
-}
-
-// What MontaSQLInsert writes is read back from a real database in connection_test.cpp.
+// What MontaSQLInsert writes is read back from a real database in tests/db/connection_test.cpp.
 TEST(MontaSQLInsert, DatesInTheDialectFloatsWithoutExponents) {
   TInsert insert("T", "SQLSERVER");
   insert.AddCampo("A", 1e20);
@@ -240,82 +205,6 @@ TEST(MontaSQLInsert, DatesInTheDialectFloatsWithoutExponents) {
   EXPECT_THROW(MontaSQLInsert(insert), VornError);
   for (const auto& [in, out] : {std::pair{"1234", "01234"}, {"", "00000"}, {"1234567", "1234567"}})
     EXPECT_EQ(out, FormataString(in, "00000")) << in;  // pads digits, never cuts
-}
-
-TEST(ConnectionUri, TargetsOfEachKind) {
-  // clang-format off
-  const std::vector<std::pair<std::string, std::string>> casos = {
-      // uri; driver|backend|connect string|description|password
-      {"/var/dms/dms.fdb", "Firebird|firebird|service=\"/var/dms/dms.fdb\" user=SYSDBA "
-       "charset=UTF8|/var/dms/dms.fdb|"},
-      {"firebird://SYSDBA:p%40ss%3Aw0rd@dbhost:3051//var/db/dms.fdb", "Firebird|firebird|"
-       "service=\"dbhost/3051:/var/db/dms.fdb\" user=\"SYSDBA\" password=\"p@ss:w0rd\" "
-       "charset=UTF8|firebird://SYSDBA:***@dbhost:3051//var/db/dms.fdb|p@ss:w0rd"},
-      {"firebird://u:p@dbhost/employee", "Firebird|firebird|service=\"dbhost:employee\" "
-       "user=\"u\" password=\"p\" charset=UTF8|firebird://u:***@dbhost/employee|p"},
-      {"odbc:DRIVER={FreeTDS};UID=vorn;PWD=s3cr3t;", "MSSQL|odbc|DRIVER={FreeTDS};UID=vorn;"
-       "PWD=s3cr3t;|odbc:DRIVER={FreeTDS};UID=vorn;PWD=***;|s3cr3t"},
-      {"odbc:PWD=a1;DSN=x; Password=b2;XPWD=c3", "MSSQL|odbc|PWD=a1;DSN=x; Password=b2;XPWD=c3|"
-       "odbc:PWD=***;DSN=x; Password=***;XPWD=c3|b2"},
-      {"oracle://vorn:tiger@dmsprod", "ORACLE|oracle|service=dmsprod user=vorn password=tiger|"
-       "oracle://vorn:***@dmsprod|tiger"}};
-  // clang-format on
-  for (const auto& [uri, expected] : casos) {
-    const ConnectionTarget t = parseConnectionUri(uri);
-    EXPECT_EQ(expected, t.driverName + "|" + t.backend + "|" + t.connectString + "|" +
-                            t.description + "|" + t.password);
-  }
-  EXPECT_EQ("user=a password=*** again ***", scrubPassword("user=a password=xy again xy", "xy"));
-  EXPECT_EQ("nothing to hide", scrubPassword("nothing to hide", ""));
-}
-
-// The masking of every connection text a program shows: the connection layer's description
-// and the settings use this one rule.
-TEST(ConnectionUri, MaskPasswordWhateverItHolds) {
-  const std::pair<const char*, const char*> casos[] = {
-      {"firebird://u:Pa@ss@h/x", "firebird://u:***@h/x"},  // the last "@" ends the password
-      {"firebird://u:p@h/data@2024.fdb", "firebird://u:***@h/data@2024.fdb"},
-      {"firebird://u:p/w@h/x", "firebird://u:***@h/x"},  // a "/" in the password
-      {"firebird://u:@h/x", "firebird://u:***@h/x"},
-      {"firebird://SYSDBA@h/x", "firebird://SYSDBA@h/x"},  // no password
-      {"firebird://h:3050/employee", "firebird://h:3050/employee"},
-      {"https://svc:t0k:en@leads.example/soap", "https://svc:***@leads.example/soap"},
-      {"/var/lib/vornleads/dms.fdb", "/var/lib/vornleads/dms.fdb"},
-      {"odbc:DSN=x;Password=a;b=1", "odbc:DSN=x;Password=***;b=1"},
-      {"odbc:pwd=a;PASSWORD = b;UID=u", "odbc:pwd=***;PASSWORD =***;UID=u"},
-      {"odbc:DSN=x;PWD={se;cr}}et};UID=u", "odbc:DSN=x;PWD=***;UID=u"},
-      {"odbc:DSN=x;XPWD=a;PWDX=b", "odbc:DSN=x;XPWD=a;PWDX=b"},  // other keys
-  };
-  for (const auto& [text, masked] : casos) EXPECT_EQ(masked, maskPassword(text)) << text;
-}
-
-TEST(ConnectionUri, RefusalsNeverShowThePassword) {
-  // Port 1 on the loopback refuses at once; no ODBC driver is installed on the build machine.
-  const std::vector<std::pair<std::string, std::string>> casos = {
-      {"firebird://u:segredo@host",
-       "Malformed Firebird server URI \"firebird://u:***@host\": expected "
-       "firebird://USER:PASSWORD@HOST[:PORT]/PATH"},
-      {"oracle://", "Malformed Oracle URI \"oracle://\": expected oracle://USER:PASSWORD@SERVICE"},
-      {"mysql://root:segredo@host/db",
-       "Unknown kind of database URI \"mysql://...\": use a file path, firebird:, firebird://, "
-       "odbc: or oracle://"},
-      {"a\"b.fdb", "The path of a Firebird database cannot contain a double quote: a\"b.fdb"},
-      {"oracle://vorn:segredo@dmsprod",
-       "Cannot open oracle://vorn:***@dmsprod: the Oracle backend is not available in this build"},
-      {"firebird://SYSDBA:segredo@127.0.0.1:1/dms",
-       "Cannot open firebird://SYSDBA:***@127.0.0.1:1/dms: "},
-      {"odbc:DRIVER={Nenhum};UID=u;PWD=segredo", "Cannot open odbc:DRIVER={Nenhum};UID=u;PWD=***"}};
-  for (const auto& [uri, message] : casos) {
-    const std::string error = test::outcome([&] { OpenConnection(uri); });
-    EXPECT_EQ(0u, error.find(message)) << error;
-    EXPECT_EQ(std::string::npos, error.find("segredo")) << error;
-  }
-}
-
-TEST(SplitSqlScript, SplitsAtSemicolonsOutsideTextAndComments) {
-  EXPECT_EQ((test::Statements{"A", "B ('a;b'' -- no; ')", "C (2 / 1)", "D 'open; quote"}),
-            splitSqlScript("-- heading; with a semicolon\nA;\n/* block; comment */ B ('a;b'' "
-                           "-- no; ');\nC (2 / 1) -- trailing\n;\n  ;\n-- end\nD 'open; quote"));
 }
 
 // The independent parser that checks the SQL Server and Oracle texts of the recording tests
